@@ -1,0 +1,30 @@
+// kavc: the console program.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kavc_console.h"
+
+namespace {
+constexpr const char* usage =
+    "usage: kavc [model [commands [output]]]\n"
+    "  model     the model file to compile (asked for when missing)\n"
+    "  commands  a file of commands to run instead of the keyboard\n"
+    "  output    a file that receives everything after the banner\n";
+constexpr const char* version = "kavc 0.1.0\n";
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0)) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs(version, stdout);
+    return 0;
+  }
+  std::vector<std::string> args;
+  for (int i = 1; i < argc && i <= 3; ++i) args.emplace_back(argv[i]);
+  return kav::run_kavc(args, stdin, stdout);
+}

@@ -1,0 +1,3 @@
+RUN 10
+  Quit  
+run 5
