@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "jmath_random.h"
 #include "joutput.h"
 #include "jsymb.h"
 #include "jtypes.h"
@@ -17,6 +18,7 @@ struct engine {
   program_kind program = program_kind::kavc;
   text_output* out = nullptr;  // where messages and lines go; never null
   store st;                    // cell heap, dictionary, real pool, tables
+  generator_state rng;         // the model random generator and its caches
 };
 
 // The engine is several megabytes (variable histories, matrix blocks):

@@ -1,0 +1,68 @@
+// The model random generator (a subtractive generator with a table of 55
+// integers), the random variates built on it and the special functions they
+// use. All randomness of a model flows from one generator_state, which
+// initialisation reseeds, so a run repeated after init repeats draw for draw.
+// The routines do not check their parameters: the evaluator does.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "jtypes.h"
+
+namespace kav {
+
+inline constexpr int32_t default_seed = 1618;
+inline constexpr int32_t max_table_draw = 30;  // probabilities a table draw accepts
+
+struct generator_state {
+  int32_t base_seed = default_seed;     // set by init n
+  int32_t current_seed = default_seed;  // changed per Monte Carlo trajectory
+
+  std::array<int32_t, 56> ma{};  // subtractive table, entries 1..55
+  int32_t inext = 0;
+  int32_t inextp = 0;
+
+  bool gauss_cached = false;  // a second normal value is available
+  real gauss_value = 0;
+
+  real poisson_m_old = -1;  // Poisson cache: last mean and derived values
+  real poisson_g = 0, poisson_sq = 0, poisson_alxm = 0;
+
+  int32_t binom_n_old = -1;  // binomial cache: last trial count ...
+  real binom_en = 0, binom_oldg = 0;
+  real binom_p_old = -1;  // ... and last probability
+  real binom_pc = 0, binom_plog = 0, binom_pclog = 0;
+
+  std::array<real, 100> ln_factorial_cache{};               // -1 until computed
+  std::array<std::array<real, 51>, 51> bico_cache{};        // -1 until computed
+};
+
+// Seeds back to 1618 and empties the special-function caches.
+void reset_generator(generator_state& g);
+// Restarts the table from the seed and clears the variate caches.
+void reseed(generator_state& g, int32_t seed);
+real uniform(generator_state& g);
+
+real bernoulli_draw(generator_state& g, real p);
+real gauss_draw(generator_state& g);
+real lognormal_draw(generator_state& g, real m, real s);
+real exponential_draw(generator_state& g, real a);
+real geometric_draw(generator_state& g, real p);
+real gamma_draw(generator_state& g, real a);
+real beta_draw(generator_state& g, real a, real b);
+real beta_mean_sd_draw(generator_state& g, real m, real s);
+real poisson_draw(generator_state& g, real f);
+real binomial_draw(generator_state& g, int32_t n, real p);
+real negbin_draw(generator_state& g, real r, real p);
+real negbin_mean_sd_draw(generator_state& g, real m, real s);
+// p[0..count-1], count <= max_table_draw; result 0..count.
+real table_draw(generator_state& g, const real* p, int32_t count);
+real birth_death_draw(generator_state& g, int32_t n, real b, real d, real delta);
+
+real ln_gamma(real x);
+real ln_factorial(generator_state& g, int32_t n);
+real factorial(generator_state& g, int32_t n);
+real binomial_coefficient(generator_state& g, int32_t n, int32_t k);
+
+}  // namespace kav
