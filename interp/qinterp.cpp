@@ -1,14 +1,20 @@
 #include "qinterp.h"
 
+#include "jhelp.h"
+
 namespace kav {
 
 namespace {
+
+void help_command(command_session& session, std::string_view args) {
+  write_help(session.e, kavc_commands(), args);
+}
 
 void quit_command(command_session& session, std::string_view) { session.quit = true; }
 
 // Commands without a handler are recognised but do nothing yet.
 constexpr command_entry commands[] = {
-    {'h', {"help", "h", "?"}, nullptr},
+    {'h', {"help", "h", "?"}, help_command},
     {'a', {"param", "parameter", "a"}, nullptr},
     {'c', {"change", "changevar", "c"}, nullptr},
     {'f', {"file", "f"}, nullptr},
