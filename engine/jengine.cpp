@@ -8,6 +8,7 @@ std::unique_ptr<engine> make_engine(program_kind program, text_output& out) {
   auto e = std::make_unique<engine>();
   e->program = program;
   e->out = &out;
+  reset_generator(*e);
   reset_store(*e);
   return e;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "jmath_eigen.h"
 #include "jmath_random.h"
 #include "joutput.h"
 #include "jsymb.h"
@@ -19,6 +20,7 @@ struct engine {
   text_output* out = nullptr;  // where messages and lines go; never null
   store st;                    // cell heap, dictionary, real pool, tables
   generator_state rng;         // the model random generator and its caches
+  math_state math;             // math error flag, start-vector generator
 };
 
 // The engine is several megabytes (variable histories, matrix blocks):

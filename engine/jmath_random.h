@@ -2,7 +2,10 @@
 // integers), the random variates built on it and the special functions they
 // use. All randomness of a model flows from one generator_state, which
 // initialisation reseeds, so a run repeated after init repeats draw for draw.
-// The routines do not check their parameters: the evaluator does.
+// The routines do not check their parameters: the evaluator does. One
+// guard stays here: gamma_draw and poisson_draw return a shape or mean above
+// 1e40 (infinity and NaN included) as it is, without a draw; their spread is
+// below the spacing of reals there and their rejection loops would not end.
 #pragma once
 
 #include <array>
@@ -38,8 +41,17 @@ struct generator_state {
   std::array<std::array<real, 51>, 51> bico_cache{};        // -1 until computed
 };
 
-// Seeds back to 1618 and empties the special-function caches.
+struct engine;
+
+// Seeds back to 1618, empties the special-function caches and seeds the
+// table from 1618 (so that a draw before the first initialisation is
+// well defined).
 void reset_generator(generator_state& g);
+// All the numerical library's generators back to their start: the model
+// generator as above, the eigenvector start-vector generator to 1618, and
+// the math error flag cleared. Called at program start (make_engine does
+// it) and when the windowed program starts afresh with a new model.
+void reset_generator(engine& e);
 // Restarts the table from the seed and clears the variate caches.
 void reseed(generator_state& g, int32_t seed);
 real uniform(generator_state& g);
@@ -56,7 +68,9 @@ real poisson_draw(generator_state& g, real f);
 real binomial_draw(generator_state& g, int32_t n, real p);
 real negbin_draw(generator_state& g, real r, real p);
 real negbin_mean_sd_draw(generator_state& g, real m, real s);
-// p[0..count-1], count <= max_table_draw; result 0..count.
+// p[0..count-1]; result 0..count. The evaluator refuses more than
+// max_table_draw probabilities; the routine itself reads the caller's array
+// in place, so any count is safe.
 real table_draw(generator_state& g, const real* p, int32_t count);
 real birth_death_draw(generator_state& g, int32_t n, real b, real d, real delta);
 
