@@ -1,0 +1,318 @@
+// Vector, matrix and statistical routines.
+#include "jmath_matrix.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+#include <numbers>
+
+namespace kav {
+
+namespace {
+
+int32_t order(int32_t n) { return std::clamp(n, 0, maxmat); }
+
+// ---- sign patterns ----
+
+// Row i of a pattern has bit j set when entry (i, j) is positive.
+using pattern_row = std::bitset<maxmat + 1>;
+using pattern = std::array<pattern_row, maxmat + 1>;
+
+pattern positive_pattern(int32_t n, const real_matrix& a) {
+  pattern p{};
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j) p[i][j] = a[i][j] > 0;
+  return p;
+}
+
+// p = p p: entry (i, j) of the product is positive exactly when some k has
+// (i, k) and (k, j) positive, that is row i is the union of the rows k
+// that row i reaches.
+void square_pattern(int32_t n, pattern& p) {
+  pattern product{};
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t k = 1; k <= n; ++k)
+      if (p[i][k]) product[i] |= p[k];
+  p = product;
+}
+
+bool pattern_is_full(int32_t n, const pattern& p) {
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j)
+      if (!p[i][j]) return false;
+  return true;
+}
+
+// Squares p at least once and until p holds the power 2^k >= exponent.
+void raise_pattern(int32_t n, pattern& p, int64_t exponent) {
+  int64_t power = 1;
+  do {
+    square_pattern(n, p);
+    power *= 2;
+  } while (power < exponent);
+}
+
+// ---- normal distribution ----
+
+constexpr real two_over_sqrt_pi = 1.1283791670955126L;
+constexpr real one_over_sqrt_pi = 0.56418958354775628L;
+constexpr real series_limit = 2.2L;
+constexpr real relative_precision = 1e-12L;
+
+real erfc_series_or_fraction(real x);
+
+// Maclaurin series of erf, two terms at a time; term holds x^(2j+1) / j!.
+real erf_series(real x) {
+  const real x2 = x * x;
+  real sum = x, term = x;
+  int32_t j = 0;
+  do {
+    term = term * x2 / ++j;
+    sum -= term / (2 * j + 1);
+    term = term * x2 / ++j;
+    sum += term / (2 * j + 1);
+  } while (term != 0 && std::fabs(term / sum) >= relative_precision);
+  return two_over_sqrt_pi * sum;
+}
+
+// Continued fraction of erfc for x > 2.2, by its convergents A / B.
+real erfc_fraction(real x) {
+  const real factor = std::exp(-x * x) * one_over_sqrt_pi;
+  if (factor == 0) return 0;  // below the smallest real, x infinite included
+  real a_prev = 1, a_last = x;
+  real b_prev = x, b_last = x * x + 0.5L;
+  real value = a_last / b_last;
+  real c = 1;
+  for (int32_t round = 0; round < 100000; ++round, c += 0.5L) {
+    const real a_next = c * a_prev + x * a_last;
+    const real b_next = c * b_prev + x * b_last;
+    a_prev = a_last, a_last = a_next;
+    b_prev = b_last, b_last = b_next;
+    const real next = a_last / b_last;
+    const bool settled = std::fabs(next - value) < relative_precision * std::fabs(next);
+    value = next;
+    if (settled) break;
+  }
+  return factor * value;
+}
+
+real erf_of(real x) {
+  if (std::fabs(x) <= series_limit) return erf_series(x);
+  return 1 - erfc_series_or_fraction(x);
+}
+
+real erfc_series_or_fraction(real x) {
+  if (std::fabs(x) <= series_limit) return 1 - erf_series(x);
+  if (x > series_limit) return erfc_fraction(x);
+  return 2 - erfc_fraction(-x);
+}
+
+}  // namespace
+
+std::span<real> entries(real_vector& x, int32_t n) {
+  return {x.data() + 1, static_cast<size_t>(order(n))};
+}
+std::span<const real> entries(const real_vector& x, int32_t n) {
+  return {x.data() + 1, static_cast<size_t>(order(n))};
+}
+
+// ---- products ----
+
+void matrix_product(int32_t n, const real_matrix& a, const real_matrix& b, real_matrix& c) {
+  n = order(n);
+  real_matrix product;
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j) {
+      real sum = 0;
+      for (int32_t k = 1; k <= n; ++k) sum += a[i][k] * b[k][j];
+      product[i][j] = sum;
+    }
+  for (int32_t i = 1; i <= n; ++i) std::copy_n(&product[i][1], n, &c[i][1]);
+}
+
+void matrix_vector(int32_t n, const real_matrix& a, const real_vector& x, real_vector& y) {
+  n = order(n);
+  const real_vector copy = x;
+  for (int32_t i = 1; i <= n; ++i) {
+    real sum = 0;
+    for (int32_t j = 1; j <= n; ++j) sum += a[i][j] * copy[j];
+    y[i] = sum;
+  }
+}
+
+// ---- norms and scalings ----
+
+real euclidean_norm(std::span<const real> x) { return std::sqrt(dot_product(x, x)); }
+
+real dot_product(std::span<const real> x, std::span<const real> y) {
+  const size_t n = std::min(x.size(), y.size());
+  real sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += x[i] * y[i];
+  return sum;
+}
+
+void scale_to_sum_one(std::span<real> x) {
+  real sum = 0;
+  for (real v : x) sum += v;
+  if (sum == 0) return;
+  for (real& v : x) v /= sum;
+}
+
+void scale_to_norm_one(std::span<real> x) {
+  const real norm = euclidean_norm(x);
+  if (norm == 0) return;
+  for (real& v : x) v /= norm;
+}
+
+real euclidean_norm(int32_t n, const real_vector& x) { return euclidean_norm(entries(x, n)); }
+real dot_product(int32_t n, const real_vector& x, const real_vector& y) {
+  return dot_product(entries(x, n), entries(y, n));
+}
+void scale_to_sum_one(int32_t n, real_vector& x) { scale_to_sum_one(entries(x, n)); }
+void scale_to_norm_one(int32_t n, real_vector& x) { scale_to_norm_one(entries(x, n)); }
+
+// ---- sign-pattern tests ----
+
+bool is_nonnegative(int32_t n, const real_matrix& a) {
+  n = order(n);
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j)
+      if (!(a[i][j] >= 0)) return false;
+  return true;
+}
+
+bool is_positive(int32_t n, const real_matrix& a) {
+  n = order(n);
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j)
+      if (!(a[i][j] > 0)) return false;
+  return true;
+}
+
+bool is_irreducible(int32_t n, const real_matrix& a) {
+  n = order(n);
+  pattern p = positive_pattern(n, a);
+  for (int32_t i = 1; i <= n; ++i) p[i][i] = true;  // I + A
+  raise_pattern(n, p, n - 1);
+  return pattern_is_full(n, p);
+}
+
+bool is_primitive(int32_t n, const real_matrix& a) {
+  n = order(n);
+  pattern p = positive_pattern(n, a);
+  const int64_t wielandt = static_cast<int64_t>(n - 1) * (n - 1) + 1;
+  raise_pattern(n, p, wielandt);
+  return pattern_is_full(n, p);
+}
+
+// ---- statistics ----
+
+real_vector stationary_distribution(int32_t n, const real_matrix& m) {
+  n = order(n);
+  real_vector p{};
+  for (int32_t i = 1; i <= n; ++i) p[i] = 1.0L / n;
+  for (int32_t round = 0; round < 10000; ++round) {
+    real_vector q{};
+    real change = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+      real sum = 0;
+      for (int32_t j = 1; j <= n; ++j) sum += p[j] * m[j][i];
+      q[i] = sum;
+      change += std::fabs(sum - p[i]);
+    }
+    p = q;
+    if (change < 1e-9L) break;
+  }
+  return p;
+}
+
+namespace {
+
+real mean_of(std::span<const real> x) {
+  real sum = 0;
+  for (real v : x) sum += v;
+  return sum / static_cast<real>(x.size());
+}
+
+}  // namespace
+
+regression_line linear_regression(std::span<const real> x, std::span<const real> y) {
+  const size_t n = std::min(x.size(), y.size());
+  if (n == 0) return {};
+  x = x.first(n);
+  y = y.first(n);
+  const real mx = mean_of(x), my = mean_of(y);
+  real sxx = 0, sxy = 0;
+  for (size_t i = 0; i < n; ++i) {
+    sxx += (x[i] - mx) * (x[i] - mx);
+    sxy += (x[i] - mx) * (y[i] - my);
+  }
+  if (sxx == 0) return {};
+  const real slope = sxy / sxx;
+  return {slope, my - slope * mx};
+}
+
+void cross_covariance(std::span<const real> x, std::span<const real> y, std::span<real> c) {
+  const size_t n = std::min(x.size(), y.size());
+  if (n == 0) {
+    std::fill(c.begin(), c.end(), real{0});
+    return;
+  }
+  x = x.first(n);
+  y = y.first(n);
+  const real mx = mean_of(x), my = mean_of(y);
+  for (size_t lag = 0; lag < c.size(); ++lag) {
+    real sum = 0;
+    for (size_t k = 0; k + lag < n; ++k) sum += (x[k + lag] - mx) * (y[k] - my);
+    c[lag] = sum / static_cast<real>(n);
+  }
+}
+
+void fft(std::span<real> data, int sign) {
+  const size_t m = data.size() / 2;
+  if (m == 0 || data.size() % 2 != 0 || (m & (m - 1)) != 0) return;
+  // Bit-reversal permutation of the m pairs.
+  for (size_t i = 0, j = 0; i < m; ++i) {
+    if (j > i) {
+      std::swap(data[2 * j], data[2 * i]);
+      std::swap(data[2 * j + 1], data[2 * i + 1]);
+    }
+    size_t bit = m >> 1;
+    while (bit >= 1 && (j & bit)) {
+      j ^= bit;
+      bit >>= 1;
+    }
+    j |= bit;
+  }
+  // Danielson-Lanczos butterflies, the twiddle factor advanced by the
+  // trigonometric recurrence w = w + w (wpr + i wpi).
+  for (size_t size = 2; size <= m; size *= 2) {
+    const size_t half = size / 2;
+    const real theta = 2 * std::numbers::pi_v<real> / (sign * static_cast<real>(size));
+    const real s = std::sin(theta / 2);
+    const real wpr = -2 * s * s;
+    const real wpi = std::sin(theta);
+    real wr = 1, wi = 0;
+    for (size_t k = 0; k < half; ++k) {
+      for (size_t i = k; i < m; i += size) {
+        const size_t j = i + half;
+        const real tr = wr * data[2 * j] - wi * data[2 * j + 1];
+        const real ti = wr * data[2 * j + 1] + wi * data[2 * j];
+        data[2 * j] = data[2 * i] - tr;
+        data[2 * j + 1] = data[2 * i + 1] - ti;
+        data[2 * i] += tr;
+        data[2 * i + 1] += ti;
+      }
+      const real w_old = wr;
+      wr = wr * wpr - wi * wpi + wr;
+      wi = wi * wpr + w_old * wpi + wi;
+    }
+  }
+}
+
+real normal_cdf(real x) {
+  if (std::isnan(x)) return x;
+  return (1 + erf_of(x / std::sqrt(real{2}))) / 2;
+}
+
+}  // namespace kav
