@@ -11,6 +11,7 @@
 #include "jmath_random.h"
 #include "joutput.h"
 #include "jsymb.h"
+#include "jsyntax.h"
 #include "jtypes.h"
 
 namespace kav {
@@ -21,6 +22,7 @@ struct engine {
   store st;                    // cell heap, dictionary, real pool, tables
   generator_state rng;         // the model random generator and its caches
   math_state math;             // math error flag, start-vector generator
+  reader_state reader;         // expression reader: syntax-error flag, creation flags
 };
 
 // The engine is several megabytes (variable histories, matrix blocks):
