@@ -1,0 +1,336 @@
+#include "gkav.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "gedit.h"
+#include "gkav_images.h"
+#include "jutil.h"
+
+namespace kav {
+
+namespace {
+// Design geometry of the main window (scaled to the screen).
+const QRect main_window_design(2, 172, 426, 542);
+constexpr int status_widths[3] = {100, 140, 80};
+
+QString to_qstring(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
+
+void command_history::store(const std::string& line) {
+  last = last % size + 1;
+  lines[static_cast<std::size_t>(last)] = line;
+  recall = last;
+}
+
+std::string command_history::take_recall() {
+  std::string line = lines[static_cast<std::size_t>(recall)];
+  recall = recall == 1 ? size : recall - 1;
+  return line;
+}
+
+void command_line_edit::mouseDoubleClickEvent(QMouseEvent* event) {
+  QLineEdit::mouseDoubleClickEvent(event);
+  emit double_clicked();
+}
+
+tform_kav::tform_kav(const kav_arguments& args) {
+  setWindowTitle(QStringLiteral("KAV"));
+  create_components();
+  create_actions();
+  create_menus();
+  create_toolbar();
+  create_status_bar();
+  place_window(*this, main_window_design);
+
+  output_.attach(*memo_interp, *this);
+  engine_ = make_engine(program_kind::kav, output_);
+  output_.attach_engine(*engine_);
+  editor_ = std::make_unique<tform_edit>(*this);
+
+  read_arguments(args);
+  set_model_actions_enabled(false);
+  qApp->installEventFilter(this);
+  Edit1->setFocus();
+}
+
+tform_kav::~tform_kav() {
+  qApp->removeEventFilter(this);
+  close_files(*engine_);
+  output_.close_batch_file();
+}
+
+void tform_kav::create_components() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(2, 2, 2, 2);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("Interp"), central));
+  Edit1 = new command_line_edit(central);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  top->addWidget(Edit1, 1);
+  layout->addLayout(top);
+  memo_interp = new QPlainTextEdit(central);
+  memo_interp->setObjectName(QStringLiteral("memo_interp"));
+  memo_interp->setReadOnly(true);
+  memo_interp->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo_interp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont fixed(QStringLiteral("Monospace"));
+  fixed.setStyleHint(QFont::TypeWriter);
+  memo_interp->setFont(fixed);
+  layout->addWidget(memo_interp, 1);
+  setCentralWidget(central);
+
+  connect(Edit1, &QLineEdit::returnPressed, this, [this] { enter_command_line(Edit1->text()); });
+  connect(Edit1, &command_line_edit::double_clicked, this, &tform_kav::recall_command_line);
+}
+
+void tform_kav::create_actions() {
+  const QStyle& look = *style();
+  auto make = [this](const char* caption, const char* hint = nullptr) {
+    auto* action = new QAction(QString::fromLatin1(caption), this);
+    if (hint != nullptr) action->setToolTip(QString::fromLatin1(hint));
+    return action;
+  };
+  filenew = make("New", "new model file");
+  fileopen = make("Open", "open model file");
+  filesave = make("Save", "save model file");
+  filesaveas = make("Save As");
+  filecompile = make("Compile", "compile model");
+  fileexit = make("Exit");
+  editcut = make("Cut", "Cut");
+  editcopy = make("Copy", "Copy");
+  editpaste = make("Paste", "Paste");
+  run_init = make("Init", "Init");
+  run_run = make("Run", "Run");
+  run_settings = make("Settings");
+  montecarlo_run = make("Montecarlo", "MonteCarlo simulation");
+  montecarlo_settings = make("Settings");
+  properties = make("Properties", "Properties");
+  age = make("Age");
+  multisite = make("Multisite");
+  sensitivities = make("Sensitivities");
+  stocsensib = make("Stochastic sensitivities");
+  landscape = make("Landscape");
+  confint = make("Confidence interval");
+  confint2 = make("Confidence interval 2");
+  view_variables = make("Variables", "View variables");
+  view_all = make("All");
+  view_calculator = make("Calculator");
+  text_new = make("New", "text window");
+  text_settings = make("Settings");
+  graph_new = make("New", "Graphic window");
+  graph_settings = make("Settings");
+  spectrum = make("Spectrum");
+  correlation = make("Correlation");
+  lyapunov = make("Lyapunov");
+  helpabout = make("About");
+
+  filenew->setIcon(kav_icon(kav_image::file_new, look));
+  fileopen->setIcon(kav_icon(kav_image::file_open, look));
+  filesave->setIcon(kav_icon(kav_image::file_save, look));
+  filecompile->setIcon(kav_icon(kav_image::compile, look));
+  editcut->setIcon(kav_icon(kav_image::cut, look));
+  editcopy->setIcon(kav_icon(kav_image::copy, look));
+  editpaste->setIcon(kav_icon(kav_image::paste, look));
+  run_init->setIcon(kav_icon(kav_image::init, look));
+  run_run->setIcon(kav_icon(kav_image::run, look));
+  montecarlo_run->setIcon(kav_icon(kav_image::montecarlo, look));
+  properties->setIcon(kav_icon(kav_image::properties, look));
+  view_variables->setIcon(kav_icon(kav_image::variables, look));
+  text_new->setIcon(kav_icon(kav_image::text, look));
+  graph_new->setIcon(kav_icon(kav_image::graph, look));
+  editcut->setShortcut(QKeySequence::Cut);
+  editcopy->setShortcut(QKeySequence::Copy);
+  editpaste->setShortcut(QKeySequence::Paste);
+
+  connect(filenew, &QAction::triggered, this, &tform_kav::filenewExecute);
+  connect(fileopen, &QAction::triggered, this, &tform_kav::fileopenExecute);
+  connect(filesave, &QAction::triggered, this, &tform_kav::filesaveExecute);
+  connect(filesaveas, &QAction::triggered, this, [this] { filesaveasExecute(); });
+  connect(fileexit, &QAction::triggered, this, &tform_kav::fileexitExecute);
+  connect(editcut, &QAction::triggered, this, [] { clipboard_on_focus(clipboard_op::cut); });
+  connect(editcopy, &QAction::triggered, this, [] { clipboard_on_focus(clipboard_op::copy); });
+  connect(editpaste, &QAction::triggered, this, [] { clipboard_on_focus(clipboard_op::paste); });
+  connect(run_init, &QAction::triggered, this, &tform_kav::run_initExecute);
+  connect(run_run, &QAction::triggered, this, &tform_kav::run_runExecute);
+  connect(montecarlo_run, &QAction::triggered, this, &tform_kav::montecarlo_runExecute);
+
+  // The actions that need a compiled model. The windows and dialogs they
+  // open are connected by the modules that build them.
+  model_actions_ = {run_run, run_init, run_settings, montecarlo_run, montecarlo_settings,
+                    view_variables, view_all, view_calculator, graph_new, graph_settings,
+                    text_new, text_settings, properties, age, sensitivities, confint,
+                    confint2, stocsensib, multisite, landscape, spectrum, correlation,
+                    lyapunov};
+}
+
+void tform_kav::create_menus() {
+  QMenuBar* bar = menuBar();
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  file->addActions({filenew, fileopen, filesave, filesaveas});
+  file->addSeparator();
+  file->addAction(filecompile);
+  file->addSeparator();
+  file->addAction(fileexit);
+  bar->addMenu(QStringLiteral("&Edit"))->addActions({editcut, editcopy, editpaste});
+  bar->addMenu(QStringLiteral("&Run"))->addActions({run_init, run_run, run_settings});
+  bar->addMenu(QStringLiteral("&MonteCarlo"))->addActions({montecarlo_run, montecarlo_settings});
+  bar->addMenu(QStringLiteral("Matrix"))
+      ->addActions({properties, age, multisite, sensitivities, stocsensib, landscape, confint,
+                    confint2});
+  bar->addMenu(QStringLiteral("&Variables"))
+      ->addActions({view_variables, view_all, view_calculator});
+  bar->addMenu(QStringLiteral("&Text"))->addActions({text_new, text_settings});
+  bar->addMenu(QStringLiteral("&Graphics"))->addActions({graph_new, graph_settings});
+  bar->addMenu(QStringLiteral("Tools"))->addActions({spectrum, correlation, lyapunov});
+  bar->addMenu(QStringLiteral("&About"))->addAction(helpabout);
+}
+
+void tform_kav::create_toolbar() {
+  QToolBar* tools = addToolBar(QStringLiteral("Tools"));
+  tools->setObjectName(QStringLiteral("ToolBar1"));
+  tools->setMovable(false);
+  tools->setIconSize(QSize(20, 20));
+  tools->addActions({filenew, fileopen, filesave});
+  tools->addSeparator();
+  tools->addActions({editcut, editcopy, editpaste});
+  tools->addSeparator();
+  tools->addActions({filecompile, run_init, run_run});
+  tools->addSeparator();
+  tools->addAction(montecarlo_run);
+  tools->addSeparator();
+  tools->addActions({properties, view_variables});
+  tools->addSeparator();
+  tools->addAction(text_new);
+  tools->addSeparator();
+  tools->addAction(graph_new);
+}
+
+void tform_kav::create_status_bar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  bar->setSizeGripEnabled(false);
+  for (int i = 0; i < 4; ++i) {
+    StatusBar1[static_cast<std::size_t>(i)] = new QLabel(bar);
+    QLabel* panel = StatusBar1[static_cast<std::size_t>(i)];
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (i < 3) {
+      panel->setFixedWidth(status_widths[i]);
+      bar->addWidget(panel);
+    } else {
+      bar->addWidget(panel, 1);
+    }
+  }
+}
+
+void tform_kav::set_model_actions_enabled(bool enabled) {
+  for (QAction* action : model_actions_) action->setEnabled(enabled);
+}
+
+QString tform_kav::status_panel(int panel) const {
+  return StatusBar1[static_cast<std::size_t>(panel)]->text();
+}
+
+void tform_kav::status_run(std::string_view text) {
+  StatusBar1[1]->setText(to_qstring(text));
+  output_.write_line("> " + std::string(text));
+}
+
+void tform_kav::status_t_exec(int64_t ms) {
+  const std::string text = format_elapsed(ms);
+  StatusBar1[2]->setText(to_qstring(text));
+  if (batch_mode_) output_.write_batch_line(text);
+}
+
+void tform_kav::status_time() {
+  if (!output_.transcript_on()) return;
+  StatusBar1[3]->setText(QStringLiteral("t = %1").arg(current_time()));
+}
+
+long long tform_kav::current_time() const {
+  const store& st = engine_->st;
+  return static_cast<long long>(st.vars[static_cast<std::size_t>(st.time_var)].value);
+}
+
+void tform_kav::status_traj(int32_t trajectory) {
+  if (!output_.transcript_on()) return;
+  StatusBar1[3]->setText(QStringLiteral("traj = %1").arg(trajectory));
+}
+
+void tform_kav::status_file(const QString& name) {
+  StatusBar1[0]->setText(QFileInfo(name).fileName());
+}
+
+void tform_kav::procproc() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool tform_kav::eventFilter(QObject* watched, QEvent* event) {
+  // The break key: any key going down while exactly Ctrl and Alt are held,
+  // during a run. At other times there is nothing to break.
+  if (event->type() == QEvent::KeyPress && busy() && !break_flag_) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers held =
+        key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    if (held == (Qt::ControlModifier | Qt::AltModifier)) {
+      break_flag_ = true;
+      status_run("Stopped");
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool tform_kav::refuse_when_busy() {
+  if (!busy()) return false;
+  commands_error(QStringLiteral("a run is in progress (Ctrl-Alt breaks it)"));
+  return true;
+}
+
+void tform_kav::commands_error(const QString& message) {
+  output_.error_box(to_qstring(prefix_commands) + message);
+}
+
+void tform_kav::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  if (model_named_) {
+    editor_->set_source_text(model_text_);
+    editor_->newpage(model_file_);
+    editor_->show();
+  }
+  if (batch_mode_) QMetaObject::invokeMethod(this, &tform_kav::run_batch, Qt::QueuedConnection);
+}
+
+void tform_kav::closeEvent(QCloseEvent* event) {
+  if (refuse_when_busy() || !editor_->close_pages()) {
+    event->ignore();
+    return;
+  }
+  editor_->allow_close();
+  editor_->close();
+  event->accept();
+}
+
+void tform_kav::fileexitExecute() { close(); }
+
+int run_kav(const kav_arguments& args) {
+  tform_kav window(args);
+  window.show();
+  return QApplication::exec();
+}
+
+}  // namespace kav

@@ -1,0 +1,215 @@
+// The main window of kav (caption "KAV"): the command line Edit1 with its
+// history, the transcript memo_interp, the status bar, the menus and
+// toolbar that start every action, the compile action, the break key
+// (Ctrl+Alt during a run), and batch mode, in which the window compiles
+// the model, runs a command file and closes.
+//
+// The window owns the engine and kav's text output. Everything runs on the
+// one user-interface thread: a run calls procproc after every step, which
+// handles the window events pending then (the break key among them).
+// While a command or an action works on the engine, the window is busy:
+// lines typed then, and actions that would touch the engine, are refused,
+// because re-entering the engine in the middle of a step would corrupt the
+// run.
+#pragma once
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gkav_output.h"
+#include "jcommand.h"
+#include "jengine.h"
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+
+namespace kav {
+
+class tform_edit;
+
+// The name of a new model file until it is saved under another.
+inline constexpr const char* untitled_name = "untitled.kav";
+
+// The 30 command lines typed last, in a ring of slots 1..30.
+// Invariant: 0 <= last <= 30 and 1 <= recall <= 30; slots never written
+// hold empty lines.
+struct command_history {
+  static constexpr int size = 30;
+  std::array<std::string, size + 1> lines;  // slot 0 unused
+  int last = 0;    // the slot written last, 0 before any
+  int recall = 1;  // the slot the next recall gives
+
+  // Writes the next slot (1 to 30, then 1 again); recall starts there.
+  void store(const std::string& line);
+  // The line of the recall slot; recall moves one slot back (1 to 30).
+  std::string take_recall();
+};
+
+// The one-line edit of the command line: a double-click recalls history.
+class command_line_edit final : public QLineEdit {
+  Q_OBJECT
+ public:
+  using QLineEdit::QLineEdit;
+ signals:
+  void double_clicked();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// The positional arguments: model file, command file, batch output file.
+struct kav_arguments {
+  std::string model;
+  std::string commands;
+  std::string output;
+};
+
+class tform_kav final : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit tform_kav(const kav_arguments& args);
+  ~tform_kav() override;
+
+  engine& eng() { return *engine_; }
+  kav_output& output() { return output_; }
+  tform_edit& editor() { return *editor_; }
+  QLineEdit& command_line() { return *Edit1; }
+  QPlainTextEdit& transcript() { return *memo_interp; }
+
+  // The name of the current model file (full path; "untitled.kav" for a
+  // new one).
+  const QString& model_file() const { return model_file_; }
+  void set_model_file(const QString& name) { model_file_ = name; }
+  bool compiled() const { return compiled_; }
+  bool batch_mode() const { return batch_mode_; }
+  bool busy() const { return busy_ > 0; }
+  // The text of a status-bar panel (0 to 3).
+  QString status_panel(int panel) const;
+  const command_history& history() const { return history_; }
+
+  // Status setters used by the commands and the runs.
+  void status_run(std::string_view text);
+  void status_t_exec(int64_t ms);
+  void status_time();
+  void status_traj(int32_t trajectory);
+  void status_file(const QString& name);
+
+  // Handles every pending window event, then returns.
+  void procproc();
+  // The break flag: set by Ctrl+Alt during a run; a run that stops on it
+  // clears it.
+  bool break_requested() const { return break_flag_; }
+  void clear_break() { break_flag_ = false; }
+
+  // The actions (also run by the editor's toolbar and menus).
+  void filenewExecute();
+  void fileopenExecute();
+  void filesaveExecute();
+  // False when the user cancelled or the file could not be written.
+  bool filesaveasExecute();
+  void fileexitExecute();
+  void run_initExecute();
+  void run_runExecute();
+  void montecarlo_runExecute();
+
+  // A command line as typed in Edit1 (Return): echoed, stored in the
+  // history and executed; ignored before a successful compilation.
+  void enter_command_line(const QString& typed);
+  // A double-click in Edit1: the line of the recall slot.
+  void recall_command_line();
+  // Runs the command file: execute each line, close the window.
+  void run_batch();
+
+  // The error box of this window: "Commands - " and the message.
+  void commands_error(const QString& message);
+  // Writes the text to a file; false (after an error box) when it cannot.
+  bool save_text(const QString& file_name, const QString& text);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void create_components();
+  void create_actions();
+  void create_menus();
+  void create_toolbar();
+  void create_status_bar();
+  void read_arguments(const kav_arguments& args);
+  void set_model_actions_enabled(bool enabled);
+  void execute_line(const std::string& line);
+  // False, after the refusal box, while a command or a run is in progress.
+  bool refuse_when_busy();
+  long long current_time() const;
+
+  kav_output output_;
+  std::unique_ptr<engine> engine_;
+  std::unique_ptr<tform_edit> editor_;
+
+  command_line_edit* Edit1 = nullptr;
+  QPlainTextEdit* memo_interp = nullptr;
+  std::array<QLabel*, 4> StatusBar1{};
+
+  QAction* filenew = nullptr;
+  QAction* fileopen = nullptr;
+  QAction* filesave = nullptr;
+  QAction* filesaveas = nullptr;
+  QAction* filecompile = nullptr;
+  QAction* fileexit = nullptr;
+  QAction* editcut = nullptr;
+  QAction* editcopy = nullptr;
+  QAction* editpaste = nullptr;
+  QAction* run_init = nullptr;
+  QAction* run_run = nullptr;
+  QAction* run_settings = nullptr;
+  QAction* montecarlo_run = nullptr;
+  QAction* montecarlo_settings = nullptr;
+  QAction* properties = nullptr;
+  QAction* age = nullptr;
+  QAction* multisite = nullptr;
+  QAction* sensitivities = nullptr;
+  QAction* stocsensib = nullptr;
+  QAction* landscape = nullptr;
+  QAction* confint = nullptr;
+  QAction* confint2 = nullptr;
+  QAction* view_variables = nullptr;
+  QAction* view_all = nullptr;
+  QAction* view_calculator = nullptr;
+  QAction* text_new = nullptr;
+  QAction* text_settings = nullptr;
+  QAction* graph_new = nullptr;
+  QAction* graph_settings = nullptr;
+  QAction* spectrum = nullptr;
+  QAction* correlation = nullptr;
+  QAction* lyapunov = nullptr;
+  QAction* helpabout = nullptr;
+  std::vector<QAction*> model_actions_;
+
+  QString model_file_ = QString::fromLatin1(untitled_name);
+  QString model_text_;          // read from the model file named at start-up
+  bool model_named_ = false;    // a model file was named at start-up
+  bool compiled_ = false;       // the last compilation succeeded
+  bool break_flag_ = false;
+  int busy_ = 0;                // commands and actions working on the engine
+  bool batch_mode_ = false;
+  bool started_ = false;        // the first show has run the start-up steps
+  std::vector<std::string> batch_lines_;
+  command_history history_;
+};
+
+// Creates the main window, shows it and runs the event loop until the
+// window closes (at once after the command file in batch mode). Needs a
+// QApplication. Returns the exit status.
+int run_kav(const kav_arguments& args);
+
+}  // namespace kav

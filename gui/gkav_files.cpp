@@ -1,0 +1,132 @@
+// The main window's file actions and the files named on the command line.
+// Model files and command files are read and written byte for byte, as
+// Latin-1 text, the program's character set.
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "gedit.h"
+#include "gkav.h"
+
+namespace kav {
+
+namespace {
+const QString model_filter = QStringLiteral("KAV model files (*.kav);;All files (*)");
+
+// The whole file, or nothing when it cannot be read.
+bool read_file(const QString& name, QByteArray& bytes) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  bytes = file.readAll();
+  return true;
+}
+
+// The lines of a text, without their line ends (LF or CR LF).
+std::vector<std::string> split_lines(const QByteArray& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : bytes) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+bool is_existing_file(const std::string& name) {
+  return !name.empty() && QFileInfo(QString::fromLocal8Bit(name.c_str())).isFile();
+}
+}  // namespace
+
+void tform_kav::read_arguments(const kav_arguments& args) {
+  QByteArray bytes;
+  if (is_existing_file(args.model)) {
+    const QString name = QFileInfo(QString::fromLocal8Bit(args.model.c_str())).absoluteFilePath();
+    if (read_file(name, bytes)) {
+      model_file_ = name;
+      model_text_ = QString::fromLatin1(bytes);
+      model_named_ = true;
+      status_file(name);
+    }
+  }
+  if (!is_existing_file(args.commands)) return;
+  if (!read_file(QString::fromLocal8Bit(args.commands.c_str()), bytes)) return;
+  batch_lines_ = split_lines(bytes);
+  batch_mode_ = true;
+  if (!args.output.empty() && !output_.open_batch_file(args.output))
+    commands_error(QStringLiteral("could not create the file %1").arg(QString::fromLocal8Bit(args.output.c_str())));
+}
+
+bool tform_kav::save_text(const QString& file_name, const QString& text) {
+  QFile file(file_name);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+      file.write(text.toLatin1()) >= 0 && file.flush()) {
+    return true;
+  }
+  commands_error(QStringLiteral("could not write the file %1").arg(file_name));
+  return false;
+}
+
+void tform_kav::filenewExecute() {
+  model_file_ = QString::fromLatin1(untitled_name);
+  editor_->set_source_text(QString());
+  editor_->newpage(model_file_);
+  editor_->show();
+}
+
+void tform_kav::fileopenExecute() {
+  const QString name =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), model_filter);
+  if (name.isEmpty()) return;
+  QByteArray bytes;
+  if (!read_file(name, bytes)) {
+    commands_error(QStringLiteral("could not read the file %1").arg(name));
+    return;
+  }
+  model_file_ = name;
+  editor_->set_source_text(QString::fromLatin1(bytes));
+  editor_->newpage(name);
+  editor_->show();
+}
+
+void tform_kav::filesaveExecute() {
+  if (!editor_->has_active_page()) return;
+  if (model_file_ == QLatin1String(untitled_name)) {
+    filesaveasExecute();
+    return;
+  }
+  if (save_text(model_file_, editor_->source_text())) editor_->mark_active_saved();
+}
+
+bool tform_kav::filesaveasExecute() {
+  if (!editor_->has_active_page()) return false;
+  QFileDialog dialog(this, QStringLiteral("Save As"), QFileInfo(model_file_).absolutePath(),
+                     model_filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("kav"));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.selectFile(QFileInfo(model_file_).fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const QString name = dialog.selectedFiles().constFirst();
+  if (QFileInfo::exists(name) &&
+      QMessageBox::question(this, QStringLiteral("KAV"),
+                            QStringLiteral("Overwrite file %1?").arg(name),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    return false;
+  }
+  if (!save_text(name, editor_->source_text())) return false;
+  model_file_ = name;
+  editor_->status(name);
+  editor_->mark_active_saved();
+  editor_->rename_active(name);
+  return true;
+}
+
+}  // namespace kav

@@ -1,0 +1,97 @@
+#include "gkav_output.h"
+
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <cstdlib>
+
+#include "jengine.h"
+
+namespace kav {
+
+namespace {
+QString to_qstring(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Messages that are transcript lines rather than boxes.
+bool is_line_message(std::string_view prefix) {
+  return prefix == prefix_eval || prefix == prefix_math;
+}
+}  // namespace
+
+kav_output::~kav_output() { close_batch_file(); }
+
+void kav_output::attach(QPlainTextEdit& transcript, QWidget& box_parent) {
+  transcript_ = &transcript;
+  box_parent_ = &box_parent;
+}
+
+bool kav_output::open_batch_file(const std::string& name) {
+  close_batch_file();
+  batch_file_ = std::fopen(name.c_str(), "wb");
+  return batch_file_ != nullptr;
+}
+
+void kav_output::close_batch_file() {
+  if (batch_file_ == nullptr) return;
+  std::fclose(batch_file_);
+  batch_file_ = nullptr;
+}
+
+void kav_output::write_batch_line(std::string_view line) {
+  if (batch_file_ == nullptr) return;
+  std::fwrite(line.data(), 1, line.size(), batch_file_);
+  std::fputc('\n', batch_file_);
+}
+
+void kav_output::append_to_transcript(std::string_view line) {
+  if (transcript_on_ && transcript_ != nullptr) transcript_->appendPlainText(to_qstring(line));
+}
+
+void kav_output::write_line(std::string_view line) {
+  append_to_transcript(line);
+  write_batch_line(line);
+}
+
+void kav_output::write_block(const std::vector<std::string>& lines) {
+  if (transcript_on_ && transcript_ != nullptr) {
+    if (transcript_->blockCount() > transcript_max_lines) transcript_->clear();
+    QString text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) text += QLatin1Char('\n');
+      text += to_qstring(lines[i]);
+    }
+    if (!lines.empty()) transcript_->appendPlainText(text);
+  }
+  for (const std::string& line : lines) write_batch_line(line);
+}
+
+void kav_output::module_error(std::string_view prefix, std::string_view message) {
+  std::string text(prefix);
+  text.append(message);
+  if (is_line_message(prefix)) {
+    write_line(text);
+    return;
+  }
+  if (prefix == prefix_symb) write_line(text);
+  error_box(to_qstring(text));
+}
+
+void kav_output::fatal(std::string_view prefix, std::string_view message) {
+  std::string text(prefix);
+  text.append(message);
+  write_line(text);
+  error_box(to_qstring(text));
+  // Nothing written may be lost: the output files and the batch output file
+  // are closed before the program ends.
+  if (engine_ != nullptr) close_files(*engine_);
+  close_batch_file();
+  std::_Exit(kav_exit_fatal);
+}
+
+void kav_output::error_box(const QString& text) {
+  QMessageBox::critical(box_parent_, QStringLiteral("KAV"), text, QMessageBox::Ok);
+}
+
+}  // namespace kav

@@ -1,0 +1,78 @@
+// kav's text output: where every line and message of the engine goes in the
+// desktop program.
+//  - Lines (write_line, write_block) are appended to the main window's
+//    transcript while the transcript is on (the notext command switches it),
+//    and in batch mode with an output file also written to that file,
+//    whether the transcript is on or not.
+//  - Evaluation and numerical messages ("Eval - ", "Math - ") are lines like
+//    the others; store messages ("Symb - ") are shown in a message box and
+//    also written as a line; every other message (expression reader,
+//    compiler, commands, dialogs) is a modal message box with one OK button.
+//  - Exhaustion of the store shows its box and ends the program at once,
+//    after closing the batch output file and the engine's output files.
+#pragma once
+
+#include <QString>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "joutput.h"
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace kav {
+
+struct engine;
+
+// The transcript is emptied before a block is appended once it holds more
+// lines than this.
+inline constexpr int transcript_max_lines = 10000;
+
+// Exit status of kav when the model store is exhausted.
+inline constexpr int kav_exit_fatal = 2;
+
+class kav_output final : public text_output {
+ public:
+  kav_output() = default;
+  ~kav_output() override;
+  kav_output(const kav_output&) = delete;
+  kav_output& operator=(const kav_output&) = delete;
+
+  // The transcript and the window that owns the message boxes.
+  void attach(QPlainTextEdit& transcript, QWidget& box_parent);
+  // The engine whose output files a fatal error closes.
+  void attach_engine(engine& e) { engine_ = &e; }
+
+  // The transcript switch of the notext command.
+  bool transcript_on() const { return transcript_on_; }
+  void set_transcript_on(bool on) { transcript_on_ = on; }
+
+  // Creates (or empties) the batch output file; false when it cannot be.
+  bool open_batch_file(const std::string& name);
+  void close_batch_file();
+  bool has_batch_file() const { return batch_file_ != nullptr; }
+  // A line for the batch output file only (the elapsed time of a run).
+  void write_batch_line(std::string_view line);
+
+  void write_line(std::string_view line) override;
+  void write_block(const std::vector<std::string>& lines) override;
+  void module_error(std::string_view prefix, std::string_view message) override;
+  [[noreturn]] void fatal(std::string_view prefix, std::string_view message) override;
+
+  // A modal error box with one OK button.
+  void error_box(const QString& text);
+
+ private:
+  void append_to_transcript(std::string_view line);
+
+  QPlainTextEdit* transcript_ = nullptr;
+  QWidget* box_parent_ = nullptr;
+  engine* engine_ = nullptr;
+  bool transcript_on_ = true;
+  std::FILE* batch_file_ = nullptr;
+};
+
+}  // namespace kav

@@ -1,0 +1,3 @@
+HELP   R
+xyz 1 2
+  help q
