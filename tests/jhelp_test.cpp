@@ -7,6 +7,7 @@
 
 #include "engine_fixture.h"
 #include "jcommand.h"
+#include "jinterp.h"
 #include "qinterp.h"
 
 namespace kav {
@@ -14,45 +15,8 @@ namespace {
 
 using lines = std::vector<std::string>;
 
-// kav's command table; help only needs its keys and words.
-constexpr command_entry kav_table[] = {
-    {'h', {"help", "h", "?"}, nullptr},
-    {'a', {"param", "parameter", "a"}, nullptr},
-    {'b', {"border", "b"}, nullptr},
-    {'c', {"change", "changevar", "c"}, nullptr},
-    {'e', {"clear", "e"}, nullptr},
-    {'f', {"file", "f"}, nullptr},
-    {'g', {"graph", "g"}, nullptr},
-    {'i', {"init", "i"}, nullptr},
-    {'j', {"scatter", "j"}, nullptr},
-    {'l', {"line", "l"}, nullptr},
-    {'m', {"montecarlo", "m"}, nullptr},
-    {'p', {"prop", "property", "p"}, nullptr},
-    {'q', {"lyap", "lyapunov", "q"}, nullptr},
-    {'n', {"new", "newvar", "n"}, nullptr},
-    {'r', {"run", "r"}, nullptr},
-    {'s', {"sens", "sensitivity", "s"}, nullptr},
-    {'t', {"text", "t"}, nullptr},
-    {'u', {"distribution", "distrib", "u"}, nullptr},
-    {'v', {"view", "v"}, nullptr},
-    {'w', {"window", "w"}, nullptr},
-    {'x', {"xscale", "x"}, nullptr},
-    {'y', {"yscale", "y"}, nullptr},
-    {'k', {"spectrum", "spec", "k"}, nullptr},
-    {'o', {"correlation", "correl", "o"}, nullptr},
-    {'+', {"add", "addgraph", "+"}, nullptr},
-    {'!', {"save", "savegraph", "!"}, nullptr},
-    {'>', {"skip", ">"}, nullptr},
-    {'_', {"_"}, nullptr},
-    {'{', {"{"}, nullptr},
-    {'(', {"notext", "("}, nullptr},
-    {'&', {"tempo", "&"}, nullptr},
-    {'\xa7', {"\xa7"}, nullptr},
-    {';', {";"}, nullptr},
-};
-
 lines kav_help(std::string_view topic) {
-  const std::vector<std::string_view> views = help_lines(program_kind::kav, kav_table, topic);
+  const std::vector<std::string_view> views = help_lines(program_kind::kav, kav_commands(), topic);
   return lines(views.begin(), views.end());
 }
 
@@ -194,7 +158,7 @@ TEST(help_test, CommandTopicsOpenWithTheirCommandsWords) {
     }
   };
   check(kavc_commands(), kavc_help);
-  check(kav_table, kav_help);
+  check(kav_commands(), kav_help);
 }
 
 TEST(help_test, LettersThatDifferBetweenTheProgramsGiveEachItsOwnTopic) {
@@ -345,10 +309,18 @@ TEST_F(help_command_test, KavcHelpCommandWritesTheLinesThroughTheReader) {
   EXPECT_FALSE(session.quit);
 }
 
-TEST_F(help_command_test, WriteHelpFollowsTheEnginesProgram) {
+TEST_F(help_command_test, KavHelpCommandWritesKavsTexts) {
   e.program = program_kind::kav;
-  write_help(e, kav_table, "");
+  command_session session{e};
+  execute_command(session, kav_commands(), "?");
   EXPECT_EQ(out.lines, kav_summary);
+  out.clear();
+  execute_command(session, kav_commands(), "HELP SKIP");
+  EXPECT_EQ(out.lines, (lines{"skip or > (on/off)", "  skip n",
+                              "first n time steps are not displayed in graphics"}));
+  out.clear();
+  execute_command(session, kav_commands(), "help calc");
+  EXPECT_TRUE(out.lines.empty());
 }
 
 }  // namespace
