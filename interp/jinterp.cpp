@@ -1,6 +1,10 @@
 #include "jinterp.h"
 
+#include <chrono>
+#include <thread>
+
 #include "jhelp.h"
+#include "jsyntax_text.h"
 
 namespace kav {
 
@@ -8,6 +12,26 @@ namespace {
 
 void help_command(command_session& session, std::string_view args) {
   write_help(session.e, kav_commands(), args);
+}
+
+void integer_expected(command_session& session) {
+  report_error(session.e, prefix_interp, "integer expected");
+}
+
+// «tempo n»: a pause of n seconds, during which no window event is handled.
+void tempo_command(command_session& session, std::string_view args) {
+  if (args.empty()) return;
+  int32_t seconds = 0;
+  if (!read_integer(args, seconds)) return integer_expected(session);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+// «§ n»: n smiley lines.
+void smiley_command(command_session& session, std::string_view args) {
+  if (args.empty()) return;
+  int32_t count = 0;
+  if (!read_integer(args, count)) return integer_expected(session);
+  for (int32_t k = 0; k < count; ++k) session.e.out->write_line(":-) ");
 }
 
 // Commands without a handler are recognised but do nothing yet.
@@ -42,9 +66,9 @@ constexpr command_entry commands[] = {
     {'_', {"_"}, nullptr},
     {'{', {"{"}, nullptr},
     {'(', {"notext", "("}, nullptr},
-    {'&', {"tempo", "&"}, nullptr},
+    {'&', {"tempo", "&"}, tempo_command},
     // The section sign, one byte in the program's character set (Latin-1).
-    {'\xa7', {"\xa7"}, nullptr},
+    {'\xa7', {"\xa7"}, smiley_command},
     {';', {";"}, nullptr},
 };
 
