@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "jeval_state.h"
 #include "jmath_eigen.h"
 #include "jmath_random.h"
 #include "joutput.h"
@@ -16,6 +17,23 @@
 
 namespace kav {
 
+// The run settings: set to these defaults at start, changed by commands
+// (and kav's run-settings dialog), never reset by a compilation. The seeds
+// live with the model generator (engine::rng).
+struct run_settings {
+  int32_t run_steps = 50;           // T: time steps of a run
+  int32_t sample_interval = 10;     // S: text and file output every S steps
+  int32_t carlo_steps = 50;         // time steps of a Monte Carlo run
+  int32_t carlo_trajectories = 100; // M: trajectories of a Monte Carlo run
+  real ext_threshold = 1;           // extinction threshold; also the "zero" of the time statistics
+  real esc_threshold = 1e7L;        // escape (divergence) threshold
+  int32_t tobs = 0;                 // first time steps the time statistics ignore
+  bool param_mode = false;          // the next run is a parameter run
+  int32_t param_var = 0;            // variable of the parameter run, 0 for none
+  term param_saved;                 // its definition before the parameter run
+  real param_min = 0, param_max = 0, param_step = 0;
+};
+
 struct engine {
   program_kind program = program_kind::kavc;
   text_output* out = nullptr;  // where messages and lines go; never null
@@ -23,6 +41,8 @@ struct engine {
   generator_state rng;         // the model random generator and its caches
   math_state math;             // math error flag, start-vector generator
   reader_state reader;         // expression reader: syntax-error flag, creation flags
+  run_settings settings;       // T, S, thresholds, tobs, parameter run
+  eval_state ev;               // evaluation error flag, time, update order
 };
 
 // The engine is several megabytes (variable histories, matrix blocks):

@@ -1,0 +1,82 @@
+// State of evaluation and of the time step, held by the engine: the
+// evaluation error flag and the guards against runaway recursion, the step
+// count and history ring position, and the tables built by initialise (the
+// dependency table, the update order and the step plan that advance_step
+// follows). Everything is a fixed array: nothing here allocates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "jsymb.h"
+
+namespace kav {
+
+// A definition may mention at most this many different variables.
+inline constexpr int32_t max_dependencies = 100;
+
+// Evaluation recurses once per nested list (an operator, a call, a function
+// body). Beyond this depth it gives up with one message and the value 0, so
+// that a function calling itself without end, or an absurdly deep
+// expression, never exhausts the machine stack.
+inline constexpr int32_t max_eval_depth = 2000;
+
+// One model as advance_step updates it, checked once at initialisation.
+// A matrix model has matrix and vector set; a relation model lists its
+// relations in relations[0..size-1] (only those that exist).
+struct step_model {
+  int32_t model = 0;
+  int32_t matrix = 0;
+  int32_t vector = 0;
+  int32_t size = 0;  // classes of a matrix model; relations of a relation model
+};
+
+struct eval_state {
+  // Evaluation.
+  bool error = false;      // set by every evaluation error; callers clear it
+  int32_t depth = 0;       // lists being evaluated, outermost first
+  int32_t calling = 0;     // the innermost user function being evaluated
+  // Values the formals of the user functions being called held before the
+  // call, put back when it returns; a call takes at least one depth level.
+  std::array<real, (max_eval_depth + 1) * max_fun_args> saved{};
+  int32_t saved_nb = 0;
+  bool unwinding = false;  // depth limit hit: every list yields 0 until the
+                           // outermost evaluation returns
+
+  // Time.
+  int32_t step = 0;  // s: steps since initialisation
+  int32_t ring = 0;  // p: history slot of the current step (s mod 101)
+
+  // Dependency table: dep[v][0..dep_nb[v]-1] are the variables that the
+  // definition of v mentions, in increasing index order.
+  std::array<int32_t, max_vars + 1> dep_nb{};
+  std::array<std::array<int32_t, max_dependencies>, max_vars + 1> dep{};
+
+  // Update order: the derived variables, each after every derived variable
+  // its definition refers to. Empty until the first initialise and after an
+  // initialise that met an error.
+  std::array<int32_t, max_vars> order{};
+  int32_t order_nb = 0;
+
+  // Step plan, rebuilt by initialise: the models in table order, the
+  // relations of the relation models, the free relations, and the state
+  // variables (those a relation or a vector updates) in table order.
+  std::array<step_model, max_models> models{};
+  int32_t model_nb = 0;
+  std::array<std::array<int32_t, mod_rel_nb_max>, max_models> model_rels{};
+  std::array<int32_t, max_rels> free_rels{};
+  int32_t free_rel_nb = 0;
+  std::array<int32_t, max_vars> state_vars{};
+  int32_t state_var_nb = 0;
+
+  // Work space of initialise: marks, levels and the explicit stack of the
+  // walks through definitions (a walk never holds more entries than cells).
+  std::array<int32_t, max_vars + 1> level{};
+  std::array<int32_t, max_vars> found{};
+  std::array<uint8_t, max_vars + 1> mark{};
+  std::array<uint8_t, max_vars + 1> on_path{};
+  std::array<uint8_t, max_funs + 1> fun_seen{};
+  std::array<int32_t, max_cells + max_funs + 1> walk{};
+};
+
+}  // namespace kav
