@@ -34,11 +34,16 @@ bool is_probability(real p) { return p >= 0 && p <= 1; }  // false for NaN
 // A shape or mean a rejection method can work with (false for NaN).
 bool is_variate_parameter(real x) { return x >= 0 && x <= max_variate_parameter; }
 
-// The depth limit was hit: one message, then every list yields 0 until the
-// outermost evaluation returns.
-void give_up_too_deep(engine& e) {
-  if (e.ev.calling != 0)
-    eval_error(e, "recursion too deep in function " + name_text(e, e.st.funs[e.ev.calling].name));
+// The depth limit was hit on entering list `first`: one message, naming the
+// user function called there or else the innermost one being evaluated;
+// then every list yields 0 until the outermost evaluation returns.
+void give_up_too_deep(engine& e, int32_t first) {
+  const store& s = e.st;
+  const cell& c = s.cells[first];
+  const bool user_call = c.tag == tag_fun && c.head > s.fun_nb_predef && c.head <= s.fun_nb;
+  const int32_t f = user_call ? c.head : e.ev.calling;
+  if (f != 0)
+    eval_error(e, "recursion too deep in function " + name_text(e, s.funs[f].name));
   else
     eval_error(e, "expression nested too deeply");
   e.ev.unwinding = true;
@@ -153,7 +158,7 @@ real evaluate_list(engine& e, int32_t first) {
     return 0;
   }
   if (ev.depth >= max_eval_depth) {
-    give_up_too_deep(e);
+    give_up_too_deep(e, first);
     return 0;
   }
   ++ev.depth;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "jengine.h"
@@ -102,7 +103,8 @@ real nbinomf(engine& e, real r, real p) {
 }
 
 real nbinom1f(engine& e, real m, real s) {
-  if (!(m > 0 && m < s * s) || !is_variate_parameter(m))
+  // The draw is negative binomial with p = m / s^2, and its mean is m.
+  if (!(m > 0 && m < s * s && m / (s * s) > 0) || !is_variate_parameter(m))
     return argument_error(e, "nbinom1f", {m, s});
   return negbin_mean_sd_draw(e.rng, m, s);
 }

@@ -251,6 +251,19 @@ void publish_classes(engine& e, int32_t k) {
   s.models[plan.model].pop = pop;
 }
 
+// The entries of every matrix at time 0. reinitialise evaluates them as
+// initialise does, so that it leaves the model generator where initialise
+// left it: a trajectory started by either draws the same numbers.
+void evaluate_initial_matrices(engine& e) {
+  store& s = e.st;
+  for (int32_t m = 1; m <= s.mat_nb; ++m) {
+    matrix_record& mat = s.mats[m];
+    for (int32_t i = 1; i <= mat.size; ++i)
+      for (int32_t j = 1; j <= mat.size; ++j)
+        mat.initial[i][j] = mat.value[i][j] = evaluate(e, mat.entries[i][j]);
+  }
+}
+
 }  // namespace
 
 void build_update_order(engine& e) {
@@ -308,12 +321,7 @@ void initialise(engine& e) {
     var.initial = var.value = evaluate(e, var.def);
     reset_statistics(e, v);
   }
-  for (int32_t m = 1; m <= s.mat_nb; ++m) {
-    matrix_record& mat = s.mats[m];
-    for (int32_t i = 1; i <= mat.size; ++i)
-      for (int32_t j = 1; j <= mat.size; ++j)
-        mat.initial[i][j] = mat.value[i][j] = evaluate(e, mat.entries[i][j]);
-  }
+  evaluate_initial_matrices(e);
 }
 
 void reinitialise(engine& e) {
@@ -340,11 +348,7 @@ void reinitialise(engine& e) {
     var.initial = var.value = evaluate(e, var.def);
     reset_statistics(e, v);
   }
-  for (int32_t m = 1; m <= s.mat_nb; ++m) {
-    matrix_record& mat = s.mats[m];
-    for (int32_t i = 1; i <= mat.size; ++i)
-      std::copy_n(mat.initial[i].begin() + 1, mat.size, mat.value[i].begin() + 1);
-  }
+  evaluate_initial_matrices(e);
 }
 
 void advance_step(engine& e) {

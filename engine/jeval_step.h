@@ -21,7 +21,9 @@ struct engine;
 void initialise(engine& e);
 
 // Back to time 0 for a new trajectory: reseeds, restores initial values and
-// re-evaluates the derived variables; no checks, no new update order.
+// re-evaluates the derived variables and the matrix entries at time 0; no
+// checks, no new update order. With an unchanged seed the state, generator
+// included, is the state initialise left.
 void reinitialise(engine& e);
 
 // One time step of every model, free relation and derived variable.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -62,5 +64,59 @@ inline user_function declare_function(engine& e, std::string_view name, int32_t 
 }
 
 inline void set_body(engine& e, const user_function& f, term body) { e.st.funs[f.index].body = body; }
+
+}  // namespace kav::testing
+
+namespace kav::testing {
+
+// A relation model: each pair is (relation-variable, right-hand side).
+inline int32_t add_relation_model(engine& e, std::string_view name,
+                                  std::initializer_list<std::pair<term, term>> relations) {
+  const int32_t m = new_model(e, add_name(e, name));
+  int32_t k = 0;
+  for (const auto& [variable, rhs] : relations) {
+    const int32_t r = new_rel(e, add_name(e, std::string(name) + "_r" + std::to_string(k + 1)));
+    set_rel_def(e, r, rhs.value, rhs.tag, variable.value);
+    e.st.rels[r].model = m;
+    e.st.vars[variable.value].relation = r;
+    e.st.models[m].relations[++k] = r;
+  }
+  e.st.models[m].size = k;
+  return m;
+}
+
+// A relation that belongs to no model.
+inline int32_t add_free_relation(engine& e, std::string_view name, term variable, term rhs) {
+  const int32_t r = new_rel(e, add_name(e, name));
+  set_rel_def(e, r, rhs.value, rhs.tag, variable.value);
+  e.st.vars[variable.value].relation = r;
+  return r;
+}
+
+// A matrix model of n classes: entries row by row, and the class variables.
+inline int32_t add_matrix_model(engine& e, std::string_view name, int32_t n,
+                                std::initializer_list<term> entries,
+                                std::initializer_list<term> classes) {
+  const int32_t m = new_model(e, add_name(e, name));
+  const int32_t a = new_mat(e, add_name(e, std::string(name) + "_a"), n);
+  const int32_t w = new_vec(e, add_name(e, std::string(name) + "_w"), n);
+  store& s = e.st;
+  s.models[m].size = n;
+  s.models[m].matrix = a;
+  s.models[m].vector = w;
+  s.mats[a].model = m;
+  s.vecs[w].model = m;
+  int32_t k = 0;
+  for (const term& t : entries) {
+    s.mats[a].entries[k / n + 1][k % n + 1] = t;
+    ++k;
+  }
+  k = 0;
+  for (const term& t : classes) {
+    s.vecs[w].entries[++k] = t;
+    s.vars[t.value].vector = w;
+  }
+  return m;
+}
 
 }  // namespace kav::testing
