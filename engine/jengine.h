@@ -54,7 +54,8 @@ inline real real_value(const engine& e, int32_t entry) { return e.st.reals[entry
 // Reports an error of a module (prefix_* text); the program goes on.
 void report_error(engine& e, std::string_view prefix, std::string_view message);
 
-// Reports exhaustion of the store and ends the program; never returns.
+// Reports an error that ends the program (exhaustion of the store; in kavc
+// also a graph of variables too large to order); never returns.
 [[noreturn]] void fatal_error(engine& e, std::string_view prefix, std::string_view message);
 
 }  // namespace kav

@@ -29,10 +29,6 @@ real operator_error(engine& e, std::string_view name, real x) {
   return 0;
 }
 
-bool is_probability(real p) { return p >= 0 && p <= 1; }  // false for NaN
-
-// A shape or mean a rejection method can work with (false for NaN).
-bool is_variate_parameter(real x) { return x >= 0 && x <= max_variate_parameter; }
 
 // The depth limit was hit on entering list `first`: one message, naming the
 // user function called there or else the innermost one being evaluated;
@@ -252,23 +248,23 @@ real apply_unary(engine& e, int32_t code, real x) {
     case op_round: return round_half_even(x);
     case op_ln0: return x > 0 ? std::log(x) : 0;
     case op_gauss:
-      if (!(x >= 0)) return operator_error(e, "gauss", x);
+      if (x < 0) return operator_error(e, "gauss", x);
       return x * gauss_draw(g);
     case op_rand: return std::fabs(x) * uniform(g);
     case op_ber:
-      if (!is_probability(x)) return operator_error(e, "ber", x);
+      if (x < 0 || x > 1) return operator_error(e, "ber", x);
       return bernoulli_draw(g, x);
     case op_gamm:
-      if (!is_variate_parameter(x)) return operator_error(e, "gamm", x);
+      if (x < 0) return operator_error(e, "gamm", x);
       return gamma_draw(g, x);
     case op_poisson:
-      if (!is_variate_parameter(x)) return operator_error(e, "poisson", x);
+      if (x < 0) return operator_error(e, "poisson", x);
       return poisson_draw(g, x);
     case op_geom:
-      if (!is_probability(x)) return operator_error(e, "geom", x);
+      if (x < 0 || x > 1) return operator_error(e, "geom", x);
       return geometric_draw(g, x);
     case op_expo:
-      if (!(x > 0)) return operator_error(e, "expo", x);
+      if (x <= 0) return operator_error(e, "expo", x);
       return exponential_draw(g, x);
     default:
       internal_message(e, "eval_op1?");

@@ -41,12 +41,6 @@ real call_function(engine& e, int32_t f, int32_t first_arg);
 // Writes "Eval - " + text and sets the evaluation error flag.
 void eval_error(engine& e, std::string_view text);
 
-// Largest shape or mean the rejection methods of the gamma and Poisson
-// variates are asked for: beyond it their acceptance tests lose all
-// precision in extended arithmetic and could loop for ever, so the
-// evaluator refuses it with the operator's or function's message.
-inline constexpr real max_variate_parameter = 1e18L;
-
 // A number as evaluation messages show it ("%1.4g").
 std::string message_number(real x);
 

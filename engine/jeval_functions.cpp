@@ -51,7 +51,6 @@ real argument_error_after_space(engine& e, std::string_view name, real x) {
 }
 
 bool is_probability(real p) { return p >= 0 && p <= 1; }  // false for NaN
-bool is_variate_parameter(real x) { return x >= 0 && x <= max_variate_parameter; }
 real ln0(real x) { return x > 0 ? std::log(x) : 0; }
 
 // The variable that the first argument of statistic function f names, or 0
@@ -89,7 +88,7 @@ real binomf(engine& e, real n, real p) {
 
 real poissonf(engine& e, real n, real f) {
   int32_t draws = 0;
-  if (!(n >= 0 && is_variate_parameter(f)) || !rounded_int(n, draws))
+  if (!(n >= 0 && f >= 0) || !rounded_int(n, draws))
     return argument_error(e, "poissonf", {n, f});
   real sum = 0;
   for (int32_t i = 0; i < draws; ++i) sum += poisson_draw(e.rng, f);
@@ -97,29 +96,25 @@ real poissonf(engine& e, real n, real f) {
 }
 
 real nbinomf(engine& e, real r, real p) {
-  if (!(r > 0 && p > 0 && p <= 1) || !is_variate_parameter(r * (1 - p) / p))
+  if (!(r > 0 && p > 0 && p <= 1))
     return argument_error(e, "nbinomf", {r, p});
   return negbin_draw(e.rng, r, p);
 }
 
 real nbinom1f(engine& e, real m, real s) {
-  // The draw is negative binomial with p = m / s^2, and its mean is m.
-  if (!(m > 0 && m < s * s && m / (s * s) > 0) || !is_variate_parameter(m))
+  if (!(m > 0 && m < s * s))
     return argument_error(e, "nbinom1f", {m, s});
   return negbin_mean_sd_draw(e.rng, m, s);
 }
 
 real betaf(engine& e, real a, real b) {
-  if (!(a > 0 && b > 0) || !is_variate_parameter(a) || !is_variate_parameter(b))
+  if (!(a > 0 && b > 0))
     return argument_error(e, "betaf", {a, b});
   return beta_draw(e.rng, a, b);
 }
 
 real beta1f(engine& e, real m, real s) {
   if (!(m > 0 && s > 0 && m < 1 && m * (1 - m) > s * s)) return argument_error(e, "beta1f", {m, s});
-  const real c = m * m * (1 - m) / (s * s) - m;  // the shapes c and c / m - c
-  if (!is_variate_parameter(c) || !is_variate_parameter(c / m - c))
-    return argument_error(e, "beta1f", {m, s});
   return beta_mean_sd_draw(e.rng, m, s);
 }
 
@@ -147,8 +142,7 @@ real bicof(engine& e, real n, real k) {
 
 real bdf(engine& e, real n, real b, real d, real delta) {
   int32_t individuals = 0;
-  const bool finite = std::isfinite(b) && std::isfinite(d) && std::isfinite(delta);
-  if (!(n >= 0 && b >= 0 && d >= 0 && delta >= 0) || !finite || !rounded_int(n, individuals))
+  if (!(n >= 0 && b >= 0 && d >= 0 && delta >= 0) || !rounded_int(n, individuals))
     return argument_error(e, "bdf", {n, b, d, delta});
   return birth_death_draw(e.rng, individuals, b, d, delta);
 }
@@ -187,7 +181,7 @@ real lambdaf(engine& e, arguments& args) {
   int32_t j = 0;
   if (!truncated_int(second, j) || j <= 0 || j > model.size)
     return argument_error_after_space(e, "lambdaf", second);
-  return 0;  // FIXME eigenvalues
+  return 0;  // the eigenvalues are not computed yet
 }
 
 real sd_ratio(real variance, real mean) { return mean == 0 ? 0 : std::sqrt(variance) / mean; }

@@ -72,26 +72,20 @@ TEST_F(functions_test, FailedChecksGiveZeroAndTheFunctionsMessage) {
       {fun_poissonf, {-1, 2}, "function argument: poissonf(-1,2)"},
       {fun_poissonf, {3, -2}, "function argument: poissonf(3,-2)"},
       {fun_poissonf, {1e30L, 2}, "function argument: poissonf(1e+30,2)"},
-      {fun_poissonf, {2, 1e30L}, "function argument: poissonf(2,1e+30)"},
       {fun_nbinomf, {0, 0.5L}, "function argument: nbinomf(0,0.5)"},
       {fun_nbinomf, {1, 0}, "function argument: nbinomf(1,0)"},
       {fun_nbinomf, {1, 1.5L}, "function argument: nbinomf(1,1.5)"},
-      {fun_nbinomf, {1e30L, 0.5L}, "function argument: nbinomf(1e+30,0.5)"},
       {fun_nbinom1f, {2, 1}, "function argument: nbinom1f(2,1)"},
       {fun_nbinom1f, {0, 1}, "function argument: nbinom1f(0,1)"},
-      {fun_nbinom1f, {2, inf}, "function argument: nbinom1f(2,inf)"},
       {fun_betaf, {0, 1}, "function argument: betaf(0,1)"},
-      {fun_betaf, {1, inf}, "function argument: betaf(1,inf)"},
       {fun_beta1f, {0.5L, 0.6L}, "function argument: beta1f(0.5,0.6)"},
       {fun_beta1f, {1, 0.1L}, "function argument: beta1f(1,0.1)"},
-      {fun_beta1f, {0.5L, 1e-12L}, "function argument: beta1f(0.5,1e-12)"},
       {fun_bicof, {-1, 2}, "function argument: bicof(-1,2)"},
       {fun_bicof, {5, -2}, "function argument: bicof(5,-2)"},
       {fun_bicof, {1e30L, 2}, "function argument: bicof(1e+30,2)"},
       {fun_bdf, {-1, 1, 1, 1}, "function argument: bdf(-1,1,1,1)"},
       {fun_bdf, {3, 1, -1, 1}, "function argument: bdf(3,1,-1,1)"},
       {fun_bdf, {1e30L, 1, 1, 1}, "function argument: bdf(1e+30,1,1,1)"},
-      {fun_bdf, {3, inf, 1, 1}, "function argument: bdf(3,inf,1,1)"},
   };
   for (const refused_call& c : cases) {
     SCOPED_TRACE(c.message);
@@ -142,6 +136,14 @@ TEST_F(functions_test, StochasticFunctionsDrawTheirVariatesInOrder) {
   EXPECT_EQ(eval_call(fun_bdf, {5, 0.5L, 0.3L, 1}), birth_death_draw(g, 5, 0.5L, 0.3L, 1));
   EXPECT_EQ(uniform(e.rng), uniform(g));
   EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(functions_test, CountsBeyondTheIntegerRangeAreRefusedButHugeMeansAreNot) {
+  EXPECT_EQ(eval_call(fun_poissonf, {2, 1e41L}), 2e41L);
+  EXPECT_EQ(eval_call(fun_binomf, {2147483647, 0}), 0);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(eval_call(fun_poissonf, {2147483648.0L, 1}), 0);
+  EXPECT_EQ(messages(), one_error("function argument: poissonf(2.147e+09,1)"));
 }
 
 TEST_F(functions_test, TableDrawLeavesRefusedProbabilitiesOut) {

@@ -347,16 +347,19 @@ TEST_F(step_test, ReinitialiseReproducesTheInitialisedStateDrawsIncluded) {
 TEST_F(step_test, InitialiseRestartsTheDrawsFromTheCurrentSeed) {
   const term n = define(e, "n", num(e, 20));
   add_relation_model(e, "m", {{n, call(e, fun_poissonf, {num(e, 1), n})}});
-  initialise(e);
-  advance_step(e);
-  const real first = value("n");
-  initialise(e);
-  advance_step(e);
-  EXPECT_EQ(value("n"), first);
+  auto trajectory = [&] {
+    initialise(e);
+    std::vector<real> values;
+    for (int k = 0; k < 5; ++k) {
+      advance_step(e);
+      values.push_back(value("n"));
+    }
+    return values;
+  };
+  const std::vector<real> first = trajectory();
+  EXPECT_EQ(trajectory(), first);
   e.rng.current_seed = 1619;
-  initialise(e);
-  advance_step(e);
-  EXPECT_NE(value("n"), first);
+  EXPECT_NE(trajectory(), first);
 }
 
 TEST_F(step_test, StatisticFunctionsGivenNoVariableAreReportedButDoNotBlockInitialisation) {

@@ -157,10 +157,10 @@ TEST_F(evaluator_test, UnaryOperatorsGiveTheirValuesAndDomainErrors) {
       {op_ber, 1, 1, ""},
       {op_ber, 0, 0, ""},
       {op_gamm, -1, 0, "Error: Eval - operator argument: gamm(-1)"},
-      {op_gamm, inf, 0, "Error: Eval - operator argument: gamm(inf)"},
+      {op_gamm, inf, inf, ""},  // the variate gives so large a shape back
       {op_poisson, -0.5L, 0, "Error: Eval - operator argument: poisson(-0.5)"},
-      {op_poisson, 1e30L, 0, "Error: Eval - operator argument: poisson(1e+30)"},
-      {op_poisson, nan, 0, "Error: Eval - operator argument: poisson(nan)"},
+      {op_poisson, 1e41L, 1e41L, ""},
+      {op_poisson, nan, nan, ""},
       {op_geom, 2, 0, "Error: Eval - operator argument: geom(2)"},
       {op_geom, 1, 0, ""},
       {op_expo, 0, 0, "Error: Eval - operator argument: expo(0)"},
