@@ -9,28 +9,13 @@
 #include <vector>
 
 #include "jmath_matrix.h"
+#include "matrix_literals.h"
 
 namespace kav {
 namespace {
 
-// Matrices in the store's 1-based layout, built from rows written 0-based.
-std::unique_ptr<real_matrix> make_matrix(std::initializer_list<std::initializer_list<real>> rows) {
-  auto m = std::make_unique<real_matrix>();
-  int32_t i = 1;
-  for (const auto& row : rows) {
-    int32_t j = 1;
-    for (real v : row) (*m)[i][j++] = v;
-    ++i;
-  }
-  return m;
-}
-
-real_vector make_vector(std::initializer_list<real> values) {
-  real_vector v{};
-  int32_t i = 1;
-  for (real x : values) v[i++] = x;
-  return v;
-}
+using testing::make_matrix;
+using testing::make_vector;
 
 // ---- products, norms, scalings ----
 
