@@ -140,15 +140,24 @@ void reduce_hessenberg(int32_t n, real_matrix& a) {
       real* row = &a[j][0];
       const real* pivot_row = &a[m][0];
       real s = row[m];
-      for (int32_t i = m + 1; i < j; ++i)
-        if (active[i]) s += y[i] * row[i];
-      if (active[j]) {
-        const real yj = y[j];
-        s -= yj * corner[j - 1];
-        for (int32_t k = m + 1; k <= n; ++k) row[k] -= yj * pivot_row[k];
+      if (!active[j]) {
+        for (int32_t i = m + 1; i <= n; ++i)
+          if (active[i]) s += y[i] * row[i];
+        row[m] = s;
+        continue;
       }
-      for (int32_t i = j; i <= n; ++i)
-        if (active[i]) s += y[i] * row[i];
+      const real yj = y[j];
+      for (int32_t i = m + 1; i < j; ++i) {
+        const real before = row[i];
+        if (active[i]) s += y[i] * before;
+        row[i] = before - yj * pivot_row[i];
+      }
+      s -= yj * corner[j - 1];
+      for (int32_t i = j; i <= n; ++i) {
+        const real after = row[i] - yj * pivot_row[i];
+        row[i] = after;
+        if (active[i]) s += y[i] * after;
+      }
       row[m] = s;
     }
   }
