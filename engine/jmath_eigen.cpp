@@ -655,7 +655,8 @@ enum class attempt_result { converged, no_convergence, failed };
 // moving the shift mu: first by first_step, then by the correction
 // |xp|^2 / (xp . z) (xp the right-hand side of the last solve, z its
 // solution), which estimates the distance from mu to the eigenvalue.
-attempt_result iterate_once(engine& e, const iteration_problem& p, real mu, real first_step,
+// mu ends as the last shift used.
+attempt_result iterate_once(engine& e, const iteration_problem& p, real& mu, real first_step,
                             system_vector& x) {
   const int32_t order = system_order(p);
   for (int32_t i = 1; i <= order; ++i) x[i] = start_vector_draw(e);
@@ -728,16 +729,21 @@ bool eigenvector(engine& e, iteration_problem p, complex_real lambda, complex_ve
   if (first_step == 0) first_step = 0.1L;
   system_vector x{};
   for (int32_t attempt = 0; attempt < 6; ++attempt) {
-    switch (iterate_once(e, p, lambda.re, first_step, x)) {
+    real shift = lambda.re;
+    switch (iterate_once(e, p, shift, first_step, x)) {
       case attempt_result::failed:
         return false;
       case attempt_result::no_convergence:
         continue;
       case attempt_result::converged:
         // The moving shift may have been drawn to another eigenvalue (the
-        // first correction is estimated from the random start): such a
-        // vector is not the one asked for, and a fresh start is tried.
-        if (!is_eigenvector_of(p, lambda.re, x)) continue;
+        // first correction is estimated from the random start): a vector
+        // that does not fit lambda, found with a shift that went away from
+        // lambda instead of towards it, belongs to that other eigenvalue,
+        // and a fresh start is tried. (A shift that stayed near lambda
+        // with a poor fit is a defective eigenvalue's vector, kept.)
+        if (!is_eigenvector_of(p, lambda.re, x) && std::fabs(shift - lambda.re) > 2 * std::fabs(first_step))
+          continue;
         for (int32_t i = 1; i <= n; ++i) out[i] = {x[i], p.nu == 0 ? 0 : x[n + i]};
         return true;
     }

@@ -75,9 +75,12 @@ real start_vector_draw(engine& e);
 bool eigenvalues(engine& e, int32_t n, const real_matrix& a, eigen_list& result);
 
 // x with a x = lambda x, Euclidean norm 1; for a scalar matrix a = lambda I
-// the vector of ones. False, with the flag set and the message written,
-// when a shifted matrix has a zero row, when inverse iteration does not
-// converge, or when the system would exceed 200 unknowns.
+// the vector of ones. lambda is an eigenvalue as eigenvalues gives it.
+// False, with the flag set and the message written, when a shifted matrix
+// has a zero row, when inverse iteration does not converge (6 random starts
+// of at most 10 solves; a start whose shift moved off to another
+// eigenvalue does not count as converged), or when the system would exceed
+// 200 unknowns.
 bool right_eigenvector(engine& e, int32_t n, const real_matrix& a, complex_real lambda,
                        complex_vector& x);
 // y with y^H a = lambda y^H (y^H the conjugate transpose), as above.

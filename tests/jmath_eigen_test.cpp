@@ -368,6 +368,17 @@ TEST_F(eigen_test, ShiftDrawnToAnotherEigenvalueIsNotTakenForAVector) {
   EXPECT_NE(after, e.math.start_vector) << "a second start vector was drawn";
 }
 
+TEST_F(eigen_test, DefectiveEigenvalueKeepsItsApproximateVector) {
+  // A Jordan block of order 4: inverse iteration settles through the shift
+  // test while the shift is still about 1 % away; the vector is e1 to
+  // within about 1e-2, and the shift never left the eigenvalue.
+  auto a = make_matrix({{2, 1, 0, 0}, {0, 2, 1, 0}, {0, 0, 2, 1}, {0, 0, 0, 2}});
+  complex_vector x;
+  ASSERT_TRUE(right_eigenvector(e, 4, *a, {2, 0}, x));
+  EXPECT_GT(std::fabs(x[1].re), 0.999L);
+  EXPECT_LT(relative_residual(4, *a, false, 2, x), 0.01L);
+}
+
 // ---- modulus and argument -----------------------------------------------------
 
 TEST(complex_parts, ModulusAndArgument) {
