@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "jcommand.h"
+#include "jcompil.h"
 #include "jengine.h"
 #include "jsyntax_text.h"
 #include "kavc_output.h"
@@ -110,6 +111,16 @@ bool open_files(const std::vector<std::string>& args, std::FILE* keyboard,
   return true;
 }
 
+// Compiles the model file, each line lowered and trimmed, up to its end or
+// its first error.
+void compile_model(engine& e, std::FILE* model, const std::string& name, console_output& out) {
+  compiler c;
+  start_compile(e, c);
+  std::string line;
+  while (!c.error && read_line(model, line)) compile_next_line(e, c, trim_text(lower_text(line)));
+  if (finish_compile(e, c)) out.write_line("-> file " + name + " has been compiled");
+}
+
 // Reads command lines from the command file or the keyboard until quit or
 // the end of the input.
 void command_loop(command_session& session, std::FILE* command_file, std::FILE* keyboard,
@@ -149,6 +160,7 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
     std::fflush(console);
     out.set_sink(files.output);
   }
+  compile_model(*e, files.model, files.model_name, out);
   std::fclose(files.model);
   files.model = nullptr;
 

@@ -34,6 +34,13 @@ class text_output {
   // The program goes on after it.
   virtual void module_error(std::string_view prefix, std::string_view message) = 0;
 
+  // The first error of a compilation: the offending text (a line, piece,
+  // name or expression; may be empty), the message (may be empty) and the
+  // line number. kavc writes "Error: Compile - " + text, then
+  // "  " + message + " -> line number " + line; kav shows
+  // compile_error_box_text (jcompil.h) in a message box.
+  virtual void compile_error(std::string_view text, std::string_view message, int line) = 0;
+
   // Exhaustion of the model store: show the message and end the program.
   // An implementation must not return (a test implementation may throw).
   virtual void fatal(std::string_view prefix, std::string_view message) = 0;
