@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "jcompil.h"
 #include "jengine.h"
 
 namespace kav {
@@ -76,6 +77,10 @@ void kav_output::module_error(std::string_view prefix, std::string_view message)
   }
   if (prefix == prefix_symb) write_line(text);
   error_box(to_qstring(text));
+}
+
+void kav_output::compile_error(std::string_view text, std::string_view message, int line) {
+  error_box(to_qstring(compile_error_box_text(text, message, line)));
 }
 
 void kav_output::fatal(std::string_view prefix, std::string_view message) {
