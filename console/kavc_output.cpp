@@ -1,7 +1,6 @@
 #include "kavc_output.h"
 
 #include <cstdlib>
-#include <string>
 
 #include "kavc_console.h"
 
@@ -20,13 +19,6 @@ void console_output::module_error(std::string_view prefix, std::string_view mess
   std::string line = "Error: ";
   line.append(prefix).append(message);
   write_line(line);
-}
-
-void console_output::compile_error(std::string_view text, std::string_view message, int line) {
-  module_error(prefix_compile, text);
-  std::string detail = "  ";
-  detail.append(message).append(" -> line number ").append(std::to_string(line));
-  write_line(detail);
 }
 
 void console_output::fatal(std::string_view prefix, std::string_view message) {

@@ -21,7 +21,6 @@ class console_output final : public text_output {
   void write_line(std::string_view line) override;
   void write_block(const std::vector<std::string>& lines) override;
   void module_error(std::string_view prefix, std::string_view message) override;
-  void compile_error(std::string_view text, std::string_view message, int line) override;
   [[noreturn]] void fatal(std::string_view prefix, std::string_view message) override;
 
  private:

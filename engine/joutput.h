@@ -36,10 +36,15 @@ class text_output {
 
   // The first error of a compilation: the offending text (a line, piece,
   // name or expression; may be empty), the message (may be empty) and the
-  // line number. kavc writes "Error: Compile - " + text, then
-  // "  " + message + " -> line number " + line; kav shows
-  // compile_error_box_text (jcompil.h) in a message box.
-  virtual void compile_error(std::string_view text, std::string_view message, int line) = 0;
+  // line number. By default two lines, as kavc shows them: the text as a
+  // "Compile - " error, then "  " + message + " -> line number " + line.
+  // kav shows compile_error_box_text (jcompil.h) in a message box instead.
+  virtual void compile_error(std::string_view text, std::string_view message, int line) {
+    module_error(prefix_compile, text);
+    std::string detail = "  ";
+    detail.append(message).append(" -> line number ").append(std::to_string(line));
+    write_line(detail);
+  }
 
   // Exhaustion of the model store: show the message and end the program.
   // An implementation must not return (a test implementation may throw).

@@ -31,7 +31,6 @@ class discard_output final : public kav::text_output {
   void write_line(std::string_view) override {}
   void write_block(const std::vector<std::string>&) override {}
   void module_error(std::string_view, std::string_view) override {}
-  void compile_error(std::string_view, std::string_view, int) override {}
   void fatal(std::string_view, std::string_view) override { throw store_exhausted{}; }
 };
 

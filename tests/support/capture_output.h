@@ -25,10 +25,6 @@ class capture_output final : public text_output {
   void module_error(std::string_view prefix, std::string_view message) override {
     lines.push_back("Error: " + std::string(prefix) + std::string(message));
   }
-  void compile_error(std::string_view text, std::string_view message, int line) override {
-    lines.push_back("Error: Compile - " + std::string(text));
-    lines.push_back("  " + std::string(message) + " -> line number " + std::to_string(line));
-  }
   void fatal(std::string_view prefix, std::string_view message) override {
     const std::string text = std::string(prefix) + std::string(message);
     lines.push_back("Error: " + text);
