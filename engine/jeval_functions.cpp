@@ -181,7 +181,14 @@ real lambdaf(engine& e, arguments& args) {
   int32_t j = 0;
   if (!truncated_int(second, j) || j <= 0 || j > model.size)
     return argument_error_after_space(e, "lambdaf", second);
-  return 0;  // the eigenvalues are not computed yet
+  // The matrix as last evaluated; a failure has written its "Math - "
+  // message, and its flag must not leak into a later analysis.
+  eigen_list& values = e.ev.lambda_values;
+  if (!eigenvalues(e, model.size, e.st.mats[model.matrix].value, values)) {
+    e.math.error = false;
+    return 0;
+  }
+  return modulus(values.values[j]);
 }
 
 real sd_ratio(real variance, real mean) { return mean == 0 ? 0 : std::sqrt(variance) / mean; }

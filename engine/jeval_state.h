@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "jmath_eigen.h"
 #include "jsymb.h"
 
 namespace kav {
@@ -42,6 +43,10 @@ struct eval_state {
   int32_t saved_nb = 0;
   bool unwinding = false;  // depth limit hit: every list yields 0 until the
                            // outermost evaluation returns
+
+  // The eigenvalues lambdaf computes; kept here, off the machine stack of
+  // the recursive evaluation.
+  eigen_list lambda_values;
 
   // Time.
   int32_t step = 0;  // s: steps since initialisation

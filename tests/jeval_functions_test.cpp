@@ -215,6 +215,39 @@ TEST_F(lambdaf_test, RefusesARelationModelWithoutEvaluatingTheRank) {
   EXPECT_EQ(messages(), one_error("function argument: lambdafnon matrix-type model "));
 }
 
+TEST_F(lambdaf_test, GivesTheModulusOfTheRankedEigenvalueOfTheCurrentMatrix) {
+  // A Leslie matrix with lambda^2 - lambda - 1 = 0: the golden ratio, then
+  // the negative root.
+  auto& a = st.mats[st.models[1].matrix].value;
+  a[1][1] = 1;
+  a[1][2] = 2;
+  a[2][1] = 0.5L;
+  a[2][2] = 0;
+  const real golden = (1 + std::sqrt(5.0L)) / 2;
+  EXPECT_NEAR(static_cast<double>(eval_call(fun_lambdaf, {1, 1})), static_cast<double>(golden), 1e-15);
+  EXPECT_NEAR(static_cast<double>(eval_call(fun_lambdaf, {1.9L, 2})), static_cast<double>(golden - 1), 1e-15);
+  // A rotation: the pair -i, +i, both of modulus 1.
+  a[1][1] = 0;
+  a[1][2] = -1;
+  a[2][1] = 1;
+  EXPECT_NEAR(static_cast<double>(eval_call(fun_lambdaf, {1, 2})), 1.0, 1e-15);
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(lambdaf_test, AnEigenvalueFailureGivesZeroAndClearsTheMathFlag) {
+  // Model 3, of 3 classes, whose matrix holds an undefined value.
+  const int32_t m = new_model(e, add_name(e, "broken"));
+  st.models[m].size = 3;
+  st.models[m].matrix = new_mat(e, add_name(e, "b"), 3);
+  auto& a = st.mats[st.models[m].matrix].value;
+  for (int32_t i = 1; i <= 3; ++i)
+    for (int32_t j = 1; j <= 3; ++j) a[i][j] = 3 * (i - 1) + j;
+  a[2][2] = nan;
+  EXPECT_EQ(eval_call(fun_lambdaf, {3, 1}), 0);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Error: Math - mathqr: too many iterations"});
+  EXPECT_FALSE(e.math.error);
+}
+
 TEST(lambdaf_in_kav, SpellsTheRelationModelMessageWithASpace) {
   capture_output out;
   auto eng = make_engine(program_kind::kav, out);
