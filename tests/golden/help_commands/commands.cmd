@@ -1,0 +1,8 @@
+help run
+HELP R
+? q
+h calc
+help w
+help xyz
+help _
+help Init

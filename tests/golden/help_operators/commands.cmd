@@ -1,0 +1,7 @@
+help +
+help >
+help \
+help trunc
+help stepf
+help textf
+help nbinom1f
