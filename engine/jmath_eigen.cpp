@@ -27,7 +27,7 @@ namespace {
 
 constexpr real pi = std::numbers::pi_v<real>;
 constexpr int32_t max_qr_iterations = 30;  // per eigenvalue
-constexpr int32_t max_balance_passes = 1000;
+constexpr int32_t max_balance_passes = 1000;  // never reached by ordinary matrices
 
 using system_matrix = decltype(eigen_workspace::system);
 using system_vector = std::array<real, max_system_order + 1>;
