@@ -7,6 +7,7 @@
 #include "jcommand.h"
 #include "jcompil.h"
 #include "jengine.h"
+#include "jeval_step.h"
 #include "jsyntax_text.h"
 #include "kavc_output.h"
 #include "qinterp.h"
@@ -163,6 +164,9 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
   compile_model(*e, files.model, files.model_name, out);
   std::fclose(files.model);
   files.model = nullptr;
+  // The models start at time 0 whether or not the compilation succeeded:
+  // after a failure the user learns which variables were left undefined.
+  initialise(*e);
 
   command_session session{*e};
   command_loop(session, files.commands, keyboard, out);

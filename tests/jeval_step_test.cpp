@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "jcompil.h"
 #include "jeval.h"
 #include "term_builder.h"
 
@@ -179,6 +181,61 @@ TEST_F(step_test, TheSearchFollowsFunctionBodiesButNotOtherDefinitions) {
   EXPECT_EQ(order_names(), (std::vector<std::string>{"r", "q", "p"}));
   advance_step(e);
   EXPECT_EQ(value("p"), 4);
+}
+
+// ---- compiled models ----------------------------------------------------------------
+
+class compiled_step_test : public step_test {
+ protected:
+  void compile_text(const char* text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_TRUE(compile(e, lines)) << ::testing::PrintToString(out.lines);
+    initialise(e);
+  }
+};
+
+// One class whose matrix entry is 1, so the model leaves its variable alone.
+constexpr const char* one_class_model =
+    "defmod pop(1)\nmat: m\nvec: w\n\ndefmat m(1)\n1\n\ndefvec w(1)\nn\n\ndefvar n = 1\n\n";
+
+TEST_F(compiled_step_test, OrderOfTheFirstExample) {
+  compile_text((std::string(one_class_model) +
+                "defvar a = b + 1\n\ndefvar b = 2 * c\n\ndefvar c = t\n").c_str());
+  EXPECT_EQ(order_names(), (std::vector<std::string>{"c", "b", "a"}));
+  advance_step(e);
+  EXPECT_EQ(value("c"), 1);
+  EXPECT_EQ(value("b"), 2);
+  EXPECT_EQ(value("a"), 3);
+}
+
+TEST_F(compiled_step_test, OrderOfTheSecondExample) {
+  compile_text((std::string(one_class_model) +
+                "defvar u1 = u2 + 1\n\ndefvar u2 = 2 * t\n\ndefvar u3 = u1 + u2 + u4\n\n"
+                "defvar u4 = 3 * u1\n").c_str());
+  EXPECT_EQ(order_names(), (std::vector<std::string>{"u2", "u1", "u4", "u3"}));
+  advance_step(e);
+  EXPECT_EQ(value("u2"), 2);
+  EXPECT_EQ(value("u1"), 3);
+  EXPECT_EQ(value("u4"), 9);
+  EXPECT_EQ(value("u3"), 14);
+}
+
+TEST_F(compiled_step_test, MatrixEntriesSeeTheDerivedValuesOfThePreviousStep) {
+  // j' = f * a, a' = j; f = 1 + t; the derived d = j + a uses the classes of
+  // the same step.
+  compile_text(
+      "defmod pop(2)\nmat: m\nvec: w\n\ndefmat m(2)\n0, f#\n1, 0\n\ndefvec w(2)\nj, a\n\n"
+      "defvar j = 1\n\ndefvar a = 1\n\ndefvar f = 1 + t\n\ndefvar d = j + a\n");
+  EXPECT_EQ(value("d"), 2);
+  advance_step(e);  // f was 1: j = 1, a = 1
+  EXPECT_EQ(value("j"), 1);
+  EXPECT_EQ(value("d"), 2);
+  advance_step(e);  // f was 2: j = 2, a = 1
+  EXPECT_EQ(value("j"), 2);
+  EXPECT_EQ(value("a"), 1);
+  EXPECT_EQ(value("d"), 3);
 }
 
 // ---- the step ---------------------------------------------------------------------
