@@ -301,6 +301,14 @@ real call_function(engine& e, int32_t f, int32_t first_arg) {
   const function_record& fn = s.funs[f];
   const int32_t formals = fn.arg_count < max_fun_args ? fn.arg_count : max_fun_args;
   eval_state& ev = e.ev;
+  // Every call being evaluated lies one list deeper than the one that
+  // called it, so the saved values fit; a caller from outside a list may
+  // add one call more.
+  if (ev.saved_nb + formals > static_cast<int32_t>(ev.saved.size())) {
+    give_up_too_deep(e, 0);
+    if (ev.depth == 0) ev.unwinding = false;  // no enclosing list to end the unwinding
+    return 0;
+  }
   int32_t c = first_arg;
   for (int32_t i = 1; i <= formals; ++i) {
     argument_record& formal = s.args[fn.args[i]];
