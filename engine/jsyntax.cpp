@@ -163,7 +163,9 @@ int32_t called_function(engine& e, std::string_view name, std::string_view s) {
 int32_t argument_named(const engine& e, std::string_view s) {
   const int32_t f = e.reader.current_fun;
   if (f == 0) return 0;
-  const int32_t name = find_name(e, "_" + std::string(s));
+  std::string argument_name(1, '_');  // built by append: operator+ here trips a
+  argument_name.append(s);             // false -Wrestrict in g++ 12 at -O3
+  const int32_t name = find_name(e, argument_name);
   if (name == 0) return 0;
   const function_record& fun = e.st.funs[f];
   for (int32_t k = 1; k <= fun.arg_count && k <= max_fun_args; ++k)
