@@ -1,0 +1,43 @@
+#include "jmatrix_prop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "jengine.h"
+
+namespace kav {
+
+demography analyse_demography(engine& e, int32_t m, const classification& c, real lambda, real r,
+                              const real_vector& w) {
+  const matrix_record& mat = e.st.mats[m];
+  if (c.leslie) return demography_leslie(mat.size, mat.value, lambda, r);
+  if (c.extended_leslie) return demography_extended_leslie(mat.size, mat.value, lambda, r);
+  return demography_general(e, mat.size, mat.value, lambda, r, w, marked_entries(e, m));
+}
+
+real_vector settled_distribution(int32_t n, const real_vector& w, bool irreducible) {
+  real_vector settled = w;
+  if (irreducible) return settled;
+  real largest = 0;
+  for (int32_t i = 1; i <= n; ++i) largest = std::max(largest, std::fabs(w[i]));
+  for (int32_t i = 1; i <= n; ++i)
+    if (std::fabs(w[i]) < 1e-8L * largest) settled[i] = 0;
+  return settled;
+}
+
+return_times analyse_return_times(int32_t n, const real_matrix& a, real lambda, const real_vector& w) {
+  return_times rt;
+  const markov_chain mc = make_markov_chain(n, a, lambda, w);
+  if (!mc.built) return rt;
+  rt.built = true;
+  int32_t count = 0;
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j) {
+      const real p = (*mc.p)[i][j];
+      if (!(p > 0)) continue;
+      rt.transitions.push_back({++count, j, i, p * mc.pi[i], mc.pi[i]});
+    }
+  return rt;
+}
+
+}  // namespace kav

@@ -1,0 +1,55 @@
+// The properties analysis of one projection matrix at the current state of
+// its model, as steps that a presenter runs in order and shows between
+// them (so that the numerical routines' own messages fall in place):
+// classification (jmatrix), eigenvalues and the stable vectors
+// (jmatrix_eigen), the demographic quantities (jmatrix_demog), and the
+// return times of the transitions of the associated Markov chain.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "jmath_matrix.h"
+#include "jmatrix.h"
+#include "jmatrix_demog.h"
+#include "jmatrix_eigen.h"
+#include "jtypes.h"
+
+namespace kav {
+
+struct engine;
+
+// The demographic computation the classification selects: Leslie, else
+// extended Leslie, else general (which needs w).
+demography analyse_demography(engine& e, int32_t m, const classification& c, real lambda, real r,
+                              const real_vector& w);
+
+// The stable distribution as the Markov chain reads it. Inverse iteration
+// leaves a class that the dominant eigenvalue never reaches with a tiny
+// residue instead of an exact 0 (its convergence test is 1e-4 on
+// successive vectors), which would make the chain's transition
+// probabilities and return times meaningless. For a reducible matrix such
+// components (below 1e-8 of the largest) are set to 0; an irreducible
+// matrix has a positive stable distribution and keeps it as it is.
+real_vector settled_distribution(int32_t n, const real_vector& w, bool irreducible);
+
+// One transition a = 1, 2, ... of the Markov chain (an entry with
+// P(i, j) > 0, in row order): from class j to class i, with long-run
+// frequency x = P(i, j) pi(i). When x = 0 the line shows pi(i) instead.
+struct return_time {
+  int32_t index = 0;
+  int32_t from = 0;  // j
+  int32_t to = 0;    // i
+  real frequency = 0;   // x; the return time is 1 / x
+  real stationary = 0;  // pi(i)
+};
+
+// No chain (a zero component of w): built is false and there are no lines.
+struct return_times {
+  bool built = false;
+  std::vector<return_time> transitions;
+};
+
+return_times analyse_return_times(int32_t n, const real_matrix& a, real lambda, const real_vector& w);
+
+}  // namespace kav

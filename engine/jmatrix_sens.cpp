@@ -1,0 +1,89 @@
+#include "jmatrix_sens.h"
+
+#include <cmath>
+
+#include "jengine.h"
+#include "jmath_eigen.h"
+#include "jeval.h"
+#include "jeval_diff.h"
+
+namespace kav {
+
+namespace {
+
+// The value of the derivative of an entry with respect to x at the current
+// state. False after an evaluation error (the message has been written;
+// the flag is cleared).
+bool entry_derivative(engine& e, term entry, int32_t x, real& value) {
+  const term d = differentiate(e, entry, x);
+  if (e.ev.error) {
+    e.ev.error = false;
+    return false;
+  }
+  const bool held = d.tag == tag_list && d.value != 0;
+  if (held) push_root(e, d.value);
+  value = evaluate(e, d);
+  if (held) pop_root(e);
+  if (e.ev.error) {
+    e.ev.error = false;
+    return false;
+  }
+  return true;
+}
+
+void entry_factors(sensitivity_result& res, const real_matrix& a) {
+  real sum_e2 = 0;
+  for (int32_t i = 1; i <= res.n; ++i)
+    for (int32_t j = 1; j <= res.n; ++j) {
+      const real s = res.s[i][j];
+      res.el[i][j] = a[i][j] * s / res.lambda;
+      res.var_factor_all += s * s;
+      if (a[i][j] > 0) res.var_factor_positive += s * s;
+      sum_e2 += res.el[i][j] * res.el[i][j];
+    }
+  res.cv_factor = std::sqrt(sum_e2);
+}
+
+bool variable_contributions(engine& e, sensitivity_result& res, const matrix_record& mat, int32_t x) {
+  const real value = e.st.vars[x].value;
+  e.ev.error = false;  // only the errors of these derivatives count
+  for (int32_t i = 1; i <= res.n; ++i)
+    for (int32_t j = 1; j <= res.n; ++j) {
+      real derivative = 0;
+      if (!entry_derivative(e, mat.entries[i][j], x, derivative)) return false;
+      res.s[i][j] *= derivative;
+      res.el[i][j] = value * res.s[i][j] / res.lambda;
+      res.total += res.s[i][j];
+    }
+  res.total_elasticity = value * res.total / res.lambda;
+  return true;
+}
+
+}  // namespace
+
+sensitivity_result analyse_sensitivities(engine& e, int32_t m, int32_t x) {
+  const matrix_record& mat = e.st.mats[m];
+  sensitivity_result res;
+  res.n = mat.size;
+  res.s = new_result_matrix(res.n);
+  res.el = new_result_matrix(res.n);
+  const dominant_eigen d = analyse_eigenvalues(e, res.n, mat.value);
+  res.status = d.status;
+  if (d.status != eigen_status::ok) return res;
+  res.lambda = d.lambda;
+  const stable_vectors sv = analyse_vectors(e, res.n, mat.value, d.lambda);
+  if (!sv.ok()) return res;
+  const real vw = dot_product(res.n, sv.v, sv.w);
+  if (vw == 0) return res;
+  for (int32_t i = 1; i <= res.n; ++i)
+    for (int32_t j = 1; j <= res.n; ++j) res.s[i][j] = sv.v[i] * sv.w[j] / vw;
+  if (x == 0) {
+    entry_factors(res, mat.value);
+  } else if (!variable_contributions(e, res, mat, x)) {
+    return res;
+  }
+  res.computed = true;
+  return res;
+}
+
+}  // namespace kav
