@@ -1,4 +1,4 @@
-// Eigen-structure and demography of published stage-structured
+// Eigen-structure, demography and sensitivities of published stage-structured
 // matrices, checked against figures computed independently (mpmath at 40
 // digits, eigenvectors from the null space: tests/tools/matrix_reference.py)
 // and against invariants that hold for every matrix.
@@ -14,12 +14,15 @@
 #include "jmatrix_demog.h"
 #include "jmatrix_eigen.h"
 #include "jmatrix_prop.h"
+#include "jmatrix_sens.h"
 #include "matrix_literals.h"
+#include "model_loader.h"
 
 namespace kav {
 namespace {
 
 using testing::engine_test;
+using testing::load_model;
 using testing::make_matrix;
 
 struct published_matrix {
@@ -208,6 +211,108 @@ TEST_F(general_demography_test, ReturnTimesFollowTheStationaryFlows) {
     EXPECT_EQ(rt.transitions[k].from, from[k]);
     EXPECT_EQ(rt.transitions[k].to, to[k]);
     EXPECT_NEAR(rt.transitions[k].frequency, x[k], 1e-9L);
+  }
+}
+
+// ---- sensitivities -----------------------------------------------------------
+
+class sensitivity_test : public engine_test {};
+
+TEST_F(sensitivity_test, ElasticitiesSumToOneAndMatchReference) {
+  load_model(e,
+             "defmod pop(3)\nmat: a\nvec: w\n\n"
+             "defmat a(3)\n0, 1#, 3#\n0.5, 0.3, 0.1\n0, 0.4, 0.8\n\n"
+             "defvec w(3)\nx1, x2, x3\n\n"
+             "defvar x1 = 1\n\ndefvar x2 = 1\n\ndefvar x3 = 1\n");
+  const sensitivity_result r = analyse_sensitivities(e, 1, 0);
+  ASSERT_TRUE(r.computed);
+  real sum = 0;
+  for (int32_t i = 1; i <= 3; ++i)
+    for (int32_t j = 1; j <= 3; ++j) sum += r.el[i][j];
+  EXPECT_NEAR(sum, 1, 1e-12L);
+  EXPECT_NEAR(r.s[1][1], 0.24880945346729115342L, 1e-8L);
+  EXPECT_NEAR(r.s[3][2], 0.63649016611758354791L, 1e-8L);
+  EXPECT_NEAR(r.var_factor_all, 3.0921L, 1e-4L);
+  EXPECT_NEAR(r.cv_factor, 0.4351L, 1e-4L);
+  EXPECT_LT(r.var_factor_positive, r.var_factor_all);  // the zero entries count only in kavc's factor
+}
+
+// lambda of matrix 1 with variable x set to value, through initialise.
+real lambda_at(engine& e, int32_t x, real value) {
+  e.st.vars[x].def = {tag_real, new_real(e, value)};
+  initialise(e);
+  return analyse_eigenvalues(e, e.st.mats[1].size, e.st.mats[1].value).lambda;
+}
+
+TEST_F(sensitivity_test, SensitivityToParameterEqualsCentralDifference) {
+  load_model(e,
+             "defmod pop(3)\nmat: a\nvec: w\n\n"
+             "defmat a(3)\n0, fec*s#, fec*s^2#\ns, 0, 0\n0, s*0.5, sqrt(s)/2\n\n"
+             "defvec w(3)\nx1, x2, x3\n\n"
+             "defvar s = exp(-m)\n\ndefvar m = 0.4\n\ndefvar fec = 2.5\n\n"
+             "defvar x1 = 1\n\ndefvar x2 = 1\n\ndefvar x3 = 1\n");
+  // m reaches the entries through s = exp(-m): the chain rule through a definition.
+  for (const char* name : {"m", "fec"}) {
+    SCOPED_TRACE(name);
+    const int32_t x = resolve(e, name).index;
+    const real x0 = real_value(e, e.st.vars[x].def.value);
+    const sensitivity_result r = analyse_sensitivities(e, 1, x);
+    ASSERT_TRUE(r.computed);
+    const real h = 1e-5L * x0;
+    const real difference = (lambda_at(e, x, x0 + h) - lambda_at(e, x, x0 - h)) / (2 * h);
+    lambda_at(e, x, x0);
+    EXPECT_NEAR(r.total, difference, 1e-6L * std::fabs(difference));
+    EXPECT_NEAR(r.total_elasticity, x0 * r.total / r.lambda, 1e-15L);
+  }
+}
+
+TEST_F(sensitivity_test, UnrelatedVariableHasZeroSensitivity) {
+  load_model(e,
+             "defmod pop(2)\nmat: a\nvec: w\n\n"
+             "defmat a(2)\n0, fec#\n0.5, 0.8\n\n"
+             "defvec w(2)\njuv, ad\n\n"
+             "defvar fec = 1.2\n\ndefvar other = 3\n\ndefvar juv = 10\n\ndefvar ad = 5\n");
+  const sensitivity_result r = analyse_sensitivities(e, 1, resolve(e, "other").index);
+  ASSERT_TRUE(r.computed);
+  EXPECT_EQ(r.total, 0);
+  EXPECT_EQ(r.total_elasticity, 0);
+}
+
+TEST_F(sensitivity_test, FunctionInEntryStopsAfterLambda) {
+  load_model(e,
+             "defmod pop(2)\nmat: a\nvec: w\n\n"
+             "defmat a(2)\n0, g#\n0.5, 0.8\n\n"
+             "defvec w(2)\njuv, ad\n\n"
+             "defvar g = max(fec, 1)\n\ndefvar fec = 1.2\n\ndefvar juv = 10\n\ndefvar ad = 5\n");
+  out.clear();
+  const sensitivity_result r = analyse_sensitivities(e, 1, resolve(e, "fec").index);
+  EXPECT_EQ(r.status, eigen_status::ok);
+  EXPECT_FALSE(r.computed);
+  EXPECT_EQ(out.lines, (std::vector<std::string>{"Error: Eval - differentiation of functions not implemented"}));
+  EXPECT_FALSE(e.ev.error);
+}
+
+TEST_F(sensitivity_test, StochasticSensitivitiesOfConstantMatrixAreDeterministic) {
+  load_model(e,
+             "defmod pop(3)\nmat: a\nvec: w\n\n"
+             "defmat a(3)\n0, fec*0.9#, 3#\n0.5, 0.3, 0.1\n0, 0.4, 0.8\n\n"
+             "defvec w(3)\nx1, x2, x3\n\n"
+             "defvar fec = 1.2\n\ndefvar x1 = 1\n\ndefvar x2 = 1\n\ndefvar x3 = 1\n");
+  for (int32_t x : {0, resolve(e, "fec").index}) {
+    SCOPED_TRACE(x);
+    initialise(e);
+    const sensitivity_result det = analyse_sensitivities(e, 1, x);
+    const stochastic_result sto = run_stochastic_sensitivities(e, 1, x, 7);
+    ASSERT_TRUE(sto.ok);
+    EXPECT_NEAR(sto.mean_lambda, det.lambda, 1e-12L);
+    for (int32_t i = 1; i <= 3; ++i)
+      for (int32_t j = 1; j <= 3; ++j) {
+        EXPECT_NEAR(sto.s[i][j], det.s[i][j], 1e-8L);
+        EXPECT_NEAR(sto.el[i][j], det.el[i][j], 1e-8L);
+      }
+    EXPECT_NEAR(sto.total, det.total, 1e-8L);
+    EXPECT_NEAR(sto.total_elasticity, det.total_elasticity, 1e-8L);
+    EXPECT_EQ(e.st.vars[e.st.time_var].value, 7);
   }
 }
 
