@@ -63,7 +63,8 @@ real_vector map_companion(engine& e, int32_t model, const real_vector& y, real_m
   return next;
 }
 
-real ln0(real x) { return x > 0 ? std::log(x) : 0; }
+// ln0: ln x for x > 0, else 0, so that terms with a zero factor add 0.
+real guarded_ln(real x) { return x > 0 ? std::log(x) : 0; }
 
 }  // namespace
 
@@ -84,7 +85,7 @@ void lyapunov_estimate(engine& e, int32_t model, int32_t steps, int32_t lag, lya
     real dist = euclidean_norm(c.n, d);
     if (dist == 0) dist = d0;
     for (int32_t i = 1; i <= c.n; ++i) y[i] = xs[i] + d0 * d[i] / dist;
-    sum += ln0(dist / d0);
+    sum += guarded_ln(dist / d0);
     set_classes(e, c, xs);
     if (e.ev.step % lag == 0) obs.report(e.ev.step, sum / k);
     if (obs.stop_requested()) break;

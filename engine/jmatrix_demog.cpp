@@ -11,7 +11,8 @@ namespace kav {
 
 namespace {
 
-real ln0(real x) { return x > 0 ? std::log(x) : 0; }
+// ln0: ln x for x > 0, else 0, so that terms with a zero factor add 0.
+real guarded_ln(real x) { return x > 0 ? std::log(x) : 0; }
 
 // The age schedule read from a Leslie or extended Leslie matrix, ages
 // 1..n: survivorship l, net maternity phi and its share p of the stable
@@ -60,7 +61,7 @@ struct moments {
 
 moments schedule_moments(const age_schedule& sc, int32_t last, real phi_rate) {
   moments m;
-  for (int32_t i = 1; i <= last; ++i) m.add(i, sc.p[i], ln0(sc.phi[i]) - i * phi_rate);
+  for (int32_t i = 1; i <= last; ++i) m.add(i, sc.p[i], guarded_ln(sc.phi[i]) - i * phi_rate);
   return m;
 }
 
@@ -80,7 +81,7 @@ void add_plus_class_tail(moments& m, int32_t n, real p_n, real u_n, real s, real
   real q = p_n;
   for (int32_t j = 1; j <= 1001; ++j) {
     q = q * s / lambda;
-    const real u = u_n + j * (ln0(s) - phi_rate);
+    const real u = u_n + j * (guarded_ln(s) - phi_rate);
     const real old_b = m.b;
     const real old_c = m.c;
     m.add(n + j, q, u);
@@ -188,8 +189,8 @@ demography demography_leslie(int32_t n, const real_matrix& a, real lambda, real 
     r0 += sc.phi[i];
     age_sum += i * sc.phi[i];
     t += i * sc.p[i];
-    s -= sc.p[i] * ln0(sc.p[i]);
-    e += sc.p[i] * ln0(sc.phi[i]);
+    s -= sc.p[i] * guarded_ln(sc.p[i]);
+    e += sc.p[i] * guarded_ln(sc.phi[i]);
   }
   d.r0 = r0;
   d.t0 = generation_time(r0, r);
@@ -214,8 +215,8 @@ demography demography_extended_leslie(int32_t n, const real_matrix& a, real lamb
     r0 += sc.phi[i];
     age_sum += i * sc.phi[i];
     t += i * sc.p[i];
-    s -= sc.p[i] * ln0(sc.p[i]);
-    e += sc.p[i] * ln0(sc.phi[i]);
+    s -= sc.p[i] * guarded_ln(sc.p[i]);
+    e += sc.p[i] * guarded_ln(sc.phi[i]);
   }
   const real phi_n = sc.phi[n];
   const real p_n = sc.p[n];
@@ -228,8 +229,8 @@ demography demography_extended_leslie(int32_t n, const real_matrix& a, real lamb
     if (h < 1) {
       const real g = 1 - h;
       t += p_n * (n - (n - 1) * h) / (g * g);
-      s -= p_n * (ln0(p_n) / g + h * ln0(h) / (g * g));
-      e += p_n * (ln0(phi_n) / g + h * ln0(sn) / (g * g));
+      s -= p_n * (guarded_ln(p_n) / g + h * guarded_ln(h) / (g * g));
+      e += p_n * (guarded_ln(phi_n) / g + h * guarded_ln(sn) / (g * g));
     } else {
       tail_defined = false;
     }
@@ -244,7 +245,7 @@ demography demography_extended_leslie(int32_t n, const real_matrix& a, real lamb
   if (t > 0) {
     const real phi_rate = e / t;
     moments m = schedule_moments(sc, n, phi_rate);
-    add_plus_class_tail(m, n, p_n, ln0(phi_n) - n * phi_rate, sn, lambda, phi_rate);
+    add_plus_class_tail(m, n, p_n, guarded_ln(phi_n) - n * phi_rate, sn, lambda, phi_rate);
     entropy_rates(d, s, e, t, m);
   }
   return d;
@@ -263,7 +264,7 @@ demography demography_general(engine& e, int32_t n, const real_matrix& a, real l
   real h = 0;
   for (int32_t i = 1; i <= n; ++i) {
     real row = 0;
-    for (int32_t j = 1; j <= n; ++j) row += (*mc.p)[i][j] * ln0((*mc.p)[i][j]);
+    for (int32_t j = 1; j <= n; ++j) row += (*mc.p)[i][j] * guarded_ln((*mc.p)[i][j]);
     h -= mc.pi[i] * row;
   }
   d.h = h;
