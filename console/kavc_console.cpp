@@ -10,6 +10,7 @@
 #include "jeval_step.h"
 #include "jsyntax_text.h"
 #include "kavc_output.h"
+#include "kavc_progress.h"
 #include "qinterp.h"
 
 namespace kav {
@@ -122,6 +123,22 @@ void compile_model(engine& e, std::FILE* model, const std::string& name, console
   if (finish_compile(e, c)) out.write_line("-> file " + name + " has been compiled");
 }
 
+// The keyboard as the calculator reads it: the prompt goes where the
+// output goes.
+class keyboard_lines final : public line_source {
+ public:
+  keyboard_lines(std::FILE* keyboard, console_output& out) : keyboard_(keyboard), out_(out) {}
+  bool read_line(std::string_view prompt, std::string& line) override {
+    put_text(out_.sink(), prompt);
+    std::fflush(out_.sink());
+    return kav::read_line(keyboard_, line);
+  }
+
+ private:
+  std::FILE* keyboard_;
+  console_output& out_;
+};
+
 // Reads command lines from the command file or the keyboard until quit or
 // the end of the input.
 void command_loop(command_session& session, std::FILE* command_file, std::FILE* keyboard,
@@ -168,7 +185,11 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
   // after a failure the user learns which variables were left undefined.
   initialise(*e);
 
-  command_session session{*e};
+  keyboard_lines keys(keyboard, out);
+  kavc_front front(keys);
+  carlo_progress progress(carlo_progress::standard_error_terminal());
+  front.watch_carlo(&progress);
+  command_session session{*e, front};
   command_loop(session, files.commands, keyboard, out);
 
   close_files(*e);

@@ -7,12 +7,14 @@
 namespace kav {
 
 namespace {
+
 const command_entry* find_entry(std::span<const command_entry> table, std::string_view word) {
   for (const command_entry& entry : table)
     for (std::string_view w : entry.words)
       if (!w.empty() && w == word) return &entry;
   return nullptr;
 }
+
 }  // namespace
 
 char command_key_of(std::span<const command_entry> table, std::string_view word) {
@@ -24,16 +26,40 @@ void execute_command(command_session& session, std::span<const command_entry> ta
                      std::string_view line) {
   const std::string text = trim_text(lower_text(line));
   if (text.empty()) return;
-  const int blank = char_pos(text, ' ');
-  std::string word = text;
-  std::string args;
-  if (blank > 0) {
-    auto [before, after] = split_at(text, blank);
-    word = std::move(before);
-    args = trim_text(after);
-  }
+  auto [word, args] = first_word(text);
   const command_entry* entry = find_entry(table, word);
   if (entry != nullptr && entry->handler != nullptr) entry->handler(session, args);
+}
+
+void interp_error(command_session& session, std::string_view message) {
+  report_error(session.e, prefix_interp, message);
+}
+
+bool command_items(command_session& session, std::string_view args, std::vector<std::string>& items) {
+  engine& e = session.e;
+  items = split_by(e, args, ' ');
+  for (std::string& item : items) item = trim_text(item);
+  // Too many items: the reader has reported the rest of the text, and the
+  // command stops there.
+  if (!e.reader.syntax_error) return true;
+  e.reader.syntax_error = false;
+  return false;
+}
+
+std::pair<std::string, std::string> first_word(std::string_view args) {
+  const int blank = char_pos(args, ' ');
+  if (blank == 0) return {std::string(args), std::string()};
+  auto [before, after] = split_at(args, blank);
+  return {std::move(before), trim_text(after)};
+}
+
+int32_t variable_named(const engine& e, std::string_view name) {
+  const int32_t n = find_name(e, name);
+  return n == 0 ? 0 : find_var(e, n);
+}
+
+void echo_command(command_session& session, std::string_view args) {
+  session.e.out->write_line(args);
 }
 
 }  // namespace kav

@@ -1,20 +1,56 @@
-// The command core shared by both programs: a command table maps words to
-// one-character keys and handlers; execute_command folds a line, splits off
-// the command word and runs the command with the rest of the line.
-// Each program supplies its own table (qinterp for kavc, jinterp for kav).
+// The command core shared by both programs.
+//
+// A command table maps words to one-character keys and handlers;
+// execute_command folds a line, splits off the command word and runs the
+// command with the rest of the line. The commands both programs have (init,
+// run, montecarlo, param, change, newvar, text, file, view, the memory
+// listing, tobs, echo) are defined here once, with every check and message;
+// what differs between the programs (the Init line, the lines around runs,
+// the observers that follow runs, the listings' layout, the capacity of the
+// text interp list) comes from the program's command_front. A program's
+// table (qinterp for kavc, jinterp for kav) lists these handlers beside its
+// own commands.
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "jcarlo.h"
 #include "jengine.h"
+#include "jrun.h"
 
 namespace kav {
 
-// What a command works on: the engine and the flags a command may raise
-// for the program that runs it.
+// What a program puts around the shared commands.
+class command_front {
+ public:
+  virtual ~command_front() = default;
+  // Most variables of the text interp list (10 in kav, 20 in kavc).
+  virtual int32_t text_capacity() const = 0;
+  // After init, change and newvar have initialised the models.
+  virtual void init_line(engine& e) = 0;
+  // Before a run or parameter run of `steps` steps; `typed` says whether
+  // the run command had arguments.
+  virtual void run_starting(engine& e, int32_t steps, bool typed) = 0;
+  // After a run; after a parameter run, which leaves the models initialised.
+  virtual void run_finished(engine& e, bool parameter) = 0;
+  virtual run_observers run_views() = 0;
+  // Before and after a Monte Carlo run.
+  virtual void carlo_starting(engine& e, const carlo_request& request) = 0;
+  virtual void carlo_finished(engine& e, bool completed) = 0;
+  virtual carlo_observers carlo_views() = 0;
+  // The full listing of view, and the memory listing.
+  virtual void full_listing(engine& e) = 0;
+  virtual void memory_listing(engine& e) = 0;
+};
+
+// What a command works on: the engine, the program's front, and the flags a
+// command may raise for the program that runs it.
 struct command_session {
   engine& e;
+  command_front& front;
   bool quit = false;  // set by the quit command; the program's loop ends
 };
 
@@ -37,5 +73,38 @@ char command_key_of(std::span<const command_entry> table, std::string_view word)
 // Runs one command line. A word that is no command does nothing, silently.
 void execute_command(command_session& session, std::span<const command_entry> table,
                      std::string_view line);
+
+// ---- argument readers ------------------------------------------------------
+
+// A command's error: "Interp - " and the message.
+void interp_error(command_session& session, std::string_view message);
+
+// The items of an argument text cut at every blank, each trimmed; two
+// blanks in a row give an empty item. kavc takes at most 100: cutting a
+// 101st reports the rest of the text as a syntax error, and the result is
+// then false (the flag cleared: the command stops).
+bool command_items(command_session& session, std::string_view args, std::vector<std::string>& items);
+
+// The text before the first blank and the trimmed text after it (empty
+// when there is no blank).
+std::pair<std::string, std::string> first_word(std::string_view args);
+
+// The variable a name stands for: dictionary, then variable table; 0 if none.
+int32_t variable_named(const engine& e, std::string_view name);
+
+// ---- the commands both programs have -----------------------------------------
+
+void init_command(command_session& session, std::string_view args);
+void run_command(command_session& session, std::string_view args);
+void montecarlo_command(command_session& session, std::string_view args);
+void param_command(command_session& session, std::string_view args);
+void change_command(command_session& session, std::string_view args);
+void newvar_command(command_session& session, std::string_view args);
+void text_command(command_session& session, std::string_view args);
+void file_command(command_session& session, std::string_view args);
+void view_command(command_session& session, std::string_view args);
+void memory_command(command_session& session, std::string_view args);
+void tobs_command(command_session& session, std::string_view args);
+void echo_command(command_session& session, std::string_view args);
 
 }  // namespace kav

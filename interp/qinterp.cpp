@@ -1,10 +1,20 @@
 #include "qinterp.h"
 
+#include <string>
+#include <vector>
+
+#include "jeval.h"
 #include "jhelp.h"
+#include "jsyntax.h"
+#include "jsyntax_print.h"
+#include "jsyntax_text.h"
+#include "qinterp_views.h"
 
 namespace kav {
 
 namespace {
+
+kavc_front& front_of(command_session& session) { return static_cast<kavc_front&>(session.front); }
 
 void help_command(command_session& session, std::string_view args) {
   write_help(session.e, kavc_commands(), args);
@@ -12,30 +22,156 @@ void help_command(command_session& session, std::string_view args) {
 
 void quit_command(command_session& session, std::string_view) { session.quit = true; }
 
-// Commands without a handler are recognised but do nothing yet.
+// «scatter x y1 ... yn»: the scatter list; scatter is on after any list,
+// accepted or not. «scatter» alone switches it off.
+void scatter_command(command_session& session, std::string_view args) {
+  scatter_list& scatter = front_of(session).scatter();
+  if (args.empty()) {
+    scatter.on = false;
+    return;
+  }
+  std::vector<std::string> items;
+  const bool read = command_items(session, args, items);
+  scatter.on = true;
+  if (!read) return;
+  if (items.size() > 1 + static_cast<size_t>(max_scatter_ys))
+    return interp_error(session, "too many variables for scatter");
+  if (items.size() < 2) return interp_error(session, "Y-variables missing");
+  int32_t vars[1 + max_scatter_ys] = {};
+  for (size_t k = 0; k < items.size(); ++k) {
+    vars[k] = variable_named(session.e, items[k]);
+    if (vars[k] == 0) return interp_error(session, "unknown variable name");
+  }
+  scatter.x = vars[0];
+  scatter.y_count = static_cast<int32_t>(items.size()) - 1;
+  for (int32_t k = 1; k <= scatter.y_count; ++k) scatter.ys[k] = vars[k];
+}
+
+// The desk calculator: expressions typed at the keyboard, evaluated with
+// the current values, until exit, quit or the end of the input.
+void calculator_command(command_session& session, std::string_view) {
+  engine& e = session.e;
+  e.out->write_line("Type exit or quit to return to main program");
+  std::string line;
+  while (front_of(session).keyboard().read_line("< calc > ? ", line)) {
+    const std::string text = strip_spaces(lower_text(line));
+    if (text.empty()) continue;
+    if (text == "exit" || text == "quit") return;
+    const term expression = read_expr(e, text);
+    if (e.reader.syntax_error) {
+      e.reader.syntax_error = false;
+      continue;
+    }
+    const real value = evaluate(e, expression);
+    if (e.ev.error) {
+      e.ev.error = false;
+      continue;
+    }
+    e.out->write_line(" -> " + format_real(e, value));
+  }
+}
+
 constexpr command_entry commands[] = {
     {'h', {"help", "h", "?"}, help_command},
-    {'a', {"param", "parameter", "a"}, nullptr},
-    {'c', {"change", "changevar", "c"}, nullptr},
-    {'f', {"file", "f"}, nullptr},
-    {'i', {"init", "i"}, nullptr},
-    {'j', {"scatter", "j"}, nullptr},
-    {'m', {"montecarlo", "m"}, nullptr},
-    {'n', {"new", "newvar", "n"}, nullptr},
+    {'a', {"param", "parameter", "a"}, param_command},
+    {'c', {"change", "changevar", "c"}, change_command},
+    {'f', {"file", "f"}, file_command},
+    {'i', {"init", "i"}, init_command},
+    {'j', {"scatter", "j"}, scatter_command},
+    {'m', {"montecarlo", "m"}, montecarlo_command},
+    {'n', {"new", "newvar", "n"}, newvar_command},
     {'p', {"prop", "property", "p"}, nullptr},
-    {'r', {"run", "r"}, nullptr},
+    {'r', {"run", "r"}, run_command},
     {'s', {"sens", "sensitivity", "s"}, nullptr},
-    {'t', {"text", "t"}, nullptr},
-    {'v', {"view", "v"}, nullptr},
+    {'t', {"text", "t"}, text_command},
+    {'v', {"view", "v"}, view_command},
     {'w', {"lyap", "lyapunov", "w"}, nullptr},
-    {'z', {"calc", "calculator", "z"}, nullptr},
+    {'z', {"calc", "calculator", "z"}, calculator_command},
     {'q', {"quit", "exit", "q"}, quit_command},
-    {'_', {"_"}, nullptr},
-    {'{', {"{"}, nullptr},
-    {';', {";"}, nullptr},
+    {'_', {"_"}, memory_command},
+    {'{', {"{"}, echo_command},
+    {';', {";"}, tobs_command},
 };
 
+// "lis_nb    =    123 50000      600012": a count, and for a table its
+// capacity and the bytes it reserves.
+void memory_line(engine& e, std::string_view label, int64_t count) {
+  e.out->write_line(std::string(label) + right_int(count, 6));
+}
+void memory_line(engine& e, std::string_view label, int64_t count, int64_t capacity, size_t bytes) {
+  e.out->write_line(std::string(label) + right_int(count, 6) + right_int(capacity, 6) +
+                    right_int(static_cast<int64_t>(bytes), 12));
+}
+
 }  // namespace
+
+kavc_front::kavc_front(line_source& keyboard)
+    : keyboard_(keyboard),
+      run_view_(std::make_unique<kavc_run_view>(scatter_)),
+      carlo_view_(std::make_unique<kavc_carlo_view>(scatter_)) {}
+
+kavc_front::~kavc_front() = default;
+
+void kavc_front::init_line(engine& e) { e.out->write_line("Init"); }
+
+void kavc_front::run_starting(engine& e, int32_t steps, bool typed) {
+  if (!typed) e.out->write_line("Run " + std::to_string(steps));
+}
+
+void kavc_front::run_finished(engine& e, bool parameter) {
+  if (parameter) init_line(e);
+}
+
+run_observers kavc_front::run_views() {
+  run_list_[0] = run_view_.get();
+  return run_list_;
+}
+
+void kavc_front::carlo_starting(engine& e, const carlo_request& request) {
+  e.out->write_line("Montecarlo " + std::to_string(request.steps) + " " +
+                    std::to_string(request.trajectories));
+}
+
+void kavc_front::carlo_finished(engine& e, bool) { init_line(e); }
+
+carlo_observers kavc_front::carlo_views() {
+  // The extra observer comes first: a progress line on the terminal is
+  // erased before the report is written.
+  size_t n = 0;
+  if (carlo_extra_ != nullptr) carlo_list_[n++] = carlo_extra_;
+  carlo_list_[n++] = carlo_view_.get();
+  return carlo_observers(carlo_list_, n);
+}
+
+void kavc_front::full_listing(engine& e) {
+  write_lines(e, model_listing(e));
+  write_lines(e, free_relation_listing(e));
+  if (e.st.fun_nb > e.st.fun_nb_predef) {
+    e.out->write_line("Functions:");
+    write_lines(e, function_listing(e));
+  }
+  e.out->write_line("Variables :");
+  write_lines(e, variable_listing(e));
+}
+
+void kavc_front::memory_listing(engine& e) {
+  const store& s = e.st;
+  memory_line(e, "dic_nb    = ", s.dic_nb);
+  memory_line(e, "char_nb   = ", s.char_nb);
+  memory_line(e, "lis_nb    = ", s.lis_nb, max_cells, sizeof s.cells);
+  memory_line(e, "ree_nb    = ", s.ree_nb, max_reals, sizeof s.reals);
+  memory_line(e, "var_nb    = ", s.var_nb, max_vars, sizeof s.vars);
+  memory_line(e, "fun_nb    = ", s.fun_nb, max_funs, sizeof s.funs);
+  memory_line(e, "  fun_nb_predef = ", s.fun_nb_predef);
+  memory_line(e, "arg_nb    = ", s.arg_nb, max_args, sizeof s.args);
+  memory_line(e, "vec_nb    = ", s.vec_nb, max_vecs, sizeof s.vecs);
+  memory_line(e, "mat_nb    = ", s.mat_nb, max_mats, sizeof s.mats);
+  memory_line(e, "model_nb  = ", s.model_nb, max_models, sizeof s.models);
+  memory_line(e, "  mod_rel_nb_max = ", mod_rel_nb_max);
+  memory_line(e, "rel_nb    = ", s.rel_nb, max_rels, sizeof s.rels);
+  memory_line(e, "maxmat    = ", maxmat);
+  memory_line(e, "fic_nb    = ", s.fic_nb, max_files, sizeof s.files);
+}
 
 std::span<const command_entry> kavc_commands() { return commands; }
 

@@ -1,0 +1,166 @@
+// Monte Carlo runs: M trajectories of T steps, trajectory j from time 0 with
+// seed base + j - 1, each model watched for extinction (population below
+// the extinction threshold, or 0) and escape (above the escape threshold).
+// The run accumulates, over trajectories, the times of extinction and
+// escape, growth rates, final populations, population structure and a time
+// course of at most 100 samples; nothing is kept per trajectory beyond the
+// current one, so memory does not grow with M.
+//
+// The loop computes; what a program shows (kavc's tables and report, kav's
+// windows) attaches as carlo_observer objects. carlo_report and its helpers
+// turn the sums into the figures of a report, so that every front end
+// prints the same numbers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "jrun.h"
+#include "jsymb.h"
+#include "jtypes.h"
+
+namespace kav {
+
+struct engine;
+
+inline constexpr int32_t max_course_samples = 100;
+
+// What the run is asked to do; checked by the command: steps >= 1,
+// trajectories >= 1, 0 <= extinction < escape.
+struct carlo_request {
+  int32_t steps = 50;
+  int32_t trajectories = 100;
+  real extinction = 1;
+  real escape = 1e7L;
+};
+
+// Steps between two samples of the time course: at most 100 samples.
+int32_t course_interval(int32_t steps);
+
+// The fate of each model in the current trajectory.
+struct trajectory_state {
+  int32_t number = 0;  // j, 1..M
+  std::array<bool, max_models + 1> extinct{};
+  std::array<bool, max_models + 1> escaped{};
+  std::array<int32_t, max_models + 1> extinction_time{};
+  std::array<int32_t, max_models + 1> escape_time{};
+  std::array<real, max_models + 1> step_sum{};  // H: N(0) plus N after each step alive
+};
+
+// One sample of a model's time course.
+struct course_sample {
+  int32_t extinct = 0;  // trajectories extinct by this sample
+  real sum = 0, sum2 = 0;              // population over all trajectories
+  real alive_sum = 0, alive_sum2 = 0;  // over trajectories not extinct by then
+};
+
+// Sums over trajectories for one model. "alive" means not extinct at T.
+struct model_sums {
+  int32_t extinct = 0, escaped = 0;          // n_ext, n_esc
+  real extinction_time = 0, extinction_time2 = 0;
+  real escape_time = 0, escape_time2 = 0;
+  real final_pop = 0;                        // N(T) over all trajectories
+  real log_rate = 0, log_rate2 = 0;          // h = (ln0 N(T) - ln0 N(0)) / T
+  real rate = 0, rate2 = 0;                  // g = exp(h)
+  real alive_pop = 0, alive_pop2 = 0;
+  real alive_min = 0, alive_max = 0;
+  real alive_step_sum = 0;                   // H
+  real ratio_rate = 0, ratio_rate2 = 0;      // J = (H - N(0)) / (H - N(T))
+  std::array<real, maxmat + 1> structure{};  // class / N(T), alive only
+  std::array<course_sample, max_course_samples + 1> course{};
+};
+
+// Sums of one variable of the text interp list at T.
+struct final_value_sums {
+  int32_t var = 0;
+  real sum = 0, sum2 = 0;
+  real alive_sum = 0, alive_sum2 = 0;  // trajectories where model 1 is not extinct
+};
+
+struct carlo_result {
+  carlo_request request;
+  int32_t interval = 1;  // of the time course
+  int32_t done = 0;      // trajectories completed
+  std::array<model_sums, max_models + 1> models{};
+  int32_t text_count = 0;
+  std::array<final_value_sums, max_text_vars + 1> text{};
+};
+
+// What a program shows around a Monte Carlo run. Every method does nothing
+// by default.
+class carlo_observer {
+ public:
+  virtual ~carlo_observer() = default;
+  // After the first reinitialisation, before trajectory 1.
+  virtual void carlo_start(engine&, const carlo_result&) {}
+  // After reinitialisation for trajectory j.
+  virtual void trajectory_start(engine&, const trajectory_state&) {}
+  // After step i of the trajectory and its extinction and escape checks.
+  virtual void carlo_step(engine&, const trajectory_state&, int32_t) {}
+  // After the last step of a trajectory and its sums.
+  virtual void trajectory_end(engine&, const trajectory_state&) {}
+  // After the last trajectory, before the models are set back to time 0.
+  virtual void carlo_end(engine&, const carlo_result&) {}
+  // Asked after every step; false abandons the run (no carlo_end).
+  virtual bool carlo_continues(engine&) { return true; }
+};
+
+using carlo_observers = std::span<carlo_observer* const>;
+
+// Runs the request. At the end the seed is the base seed again and the
+// models are reinitialised at time 0. False when an observer broke it off.
+bool monte_carlo(engine& e, const carlo_request& request, carlo_observers observers);
+
+// A mean over n values with its standard error sqrt(variance / divisor);
+// no standard error when rounding makes the variance negative.
+struct estimate {
+  real mean = 0;
+  real se = 0;
+  bool has_se = false;
+};
+estimate estimate_of(real sum, real sum2, real n, real se_divisor);
+
+// The figures of one model's report, in the order of its lines.
+struct model_report {
+  int32_t alive = 0;  // n* = M - n_ext
+  real min = 0, max = 0;
+  estimate pop;       // over alive trajectories; se divided by n*
+  real sigma = 0;     // of the alive populations, when pop.has_se
+  real escape_probability = 0;
+  estimate escape_time, escape_time_escaped;           // when n_esc > 0
+  real extinction_probability = 0;
+  estimate extinction_time, extinction_time_extinct;   // when n_ext > 0
+  real stochastic_rate = 0;                            // exp(log_rate.mean)
+  estimate log_rate, rate;
+  real rate_of_mean_pop = 0;
+  estimate ratio_rate;                                 // when alive > 0
+  bool has_ratio_rate_of_mean_pop = false;
+  real ratio_rate_of_mean_pop = 0;
+  int32_t classes = 0;
+  std::array<real, maxmat + 1> structure{};            // when alive > 0
+};
+model_report report_of(const engine& e, const carlo_result& result, int32_t model);
+
+// One row of a model's time-course table.
+struct course_row {
+  int32_t t = 0;
+  real extinct_fraction = 0;
+  estimate pop;
+  bool any_alive = false;
+  estimate alive_pop;
+};
+// The rows at steps k, 2k, ... <= T.
+int32_t course_row_count(const carlo_result& result);
+course_row course_row_of(const carlo_result& result, int32_t model, int32_t sample);
+
+// The mean of a text-list variable at T over all trajectories and over
+// those in which model 1 did not go extinct (alive false when there are none).
+struct final_value_report {
+  estimate all;
+  bool any_alive = false;
+  estimate alive;
+};
+final_value_report final_value_of(const carlo_result& result, int32_t item);
+
+}  // namespace kav

@@ -1,0 +1,186 @@
+// Runs, parameter runs, growth rates and the lines of the output files.
+#include "jrun.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "jengine.h"
+#include "jeval_step.h"
+#include "jsyntax_print.h"
+
+namespace kav {
+
+namespace {
+
+// Decimals beyond this add nothing to an extended real and would only make
+// a line enormous.
+constexpr int32_t max_decimals = 100;
+
+// ln x for x > 0, else 0: a population of 0 adds nothing to a growth rate.
+real ln0(real x) { return x > 0 ? std::log(x) : 0; }
+
+int32_t current_time(const engine& e) {
+  return static_cast<int32_t>(e.st.vars[e.st.time_var].value);
+}
+
+void add_text_var(text_list& list, int32_t capacity, int32_t var) {
+  if (list.count < capacity && var != 0) list.vars[++list.count] = var;
+}
+
+run_record start_record(const engine& e, int32_t steps, int32_t interval, bool parameter) {
+  run_record r;
+  r.steps = steps;
+  r.interval = interval < 1 ? 1 : interval;
+  r.t0 = current_time(e);
+  r.parameter = parameter;
+  for (int32_t m = 1; m <= e.st.model_nb; ++m) r.start_pop[m] = e.st.models[m].pop;
+  return r;
+}
+
+bool all_continue(engine& e, run_observers observers) {
+  bool go_on = true;
+  for (run_observer* o : observers) go_on = o->run_continues(e) && go_on;
+  return go_on;
+}
+
+// The steps of one run; false when an observer broke it off.
+bool step_loop(engine& e, const run_record& r, run_observers observers, bool write_files) {
+  for (int32_t i = 1; i <= r.steps; ++i) {
+    advance_step(e);
+    for (run_observer* o : observers) o->run_step(e, r, i);
+    if (write_files && i % r.interval == 0) write_file_lines(e, current_time(e), false);
+    if (!all_continue(e, observers)) return false;
+  }
+  return true;
+}
+
+void growth_rate_line(engine& e, int32_t from, real rate) {
+  e.out->write_line("  growth rate from [t = " + std::to_string(from) + "] -> " + fixed_text(rate, 6));
+}
+
+std::string file_line(const engine& e, const file_record& file, int32_t index, bool trajectory) {
+  const bool console = e.program == program_kind::kavc;
+  char head[32];
+  if (trajectory || console) std::snprintf(head, sizeof head, "%6d", index);
+  else std::snprintf(head, sizeof head, "%d", index);
+  std::string line = head;
+  const char separator = console ? ' ' : '\t';
+  for (int32_t k = 1; k <= file.var_count; ++k) {
+    line.push_back(separator);
+    line += fixed_text(e.st.vars[file.vars[k]].value, file.precision[k]);
+  }
+  line.push_back('\n');
+  return line;
+}
+
+}  // namespace
+
+std::string fixed_text(real x, int32_t decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > max_decimals) decimals = max_decimals;
+  const int size = std::snprintf(nullptr, 0, "%.*Lf", decimals, x);
+  std::string text(static_cast<size_t>(size) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.*Lf", decimals, x);
+  text.resize(static_cast<size_t>(size));
+  return text;
+}
+
+void set_default_text_list(engine& e, int32_t capacity) {
+  if (capacity > max_text_vars) capacity = max_text_vars;
+  text_list& list = e.text;
+  list = {};
+  list.on = true;
+  const store& s = e.st;
+  for (int32_t m = 1; m <= s.model_nb; ++m) {
+    const model_record& model = s.models[m];
+    if (model.vector != 0) {
+      const vector_record& vec = s.vecs[model.vector];
+      for (int32_t j = 1; j <= vec.size; ++j)
+        if (vec.entries[j].tag == tag_var) add_text_var(list, capacity, vec.entries[j].value);
+    } else {
+      for (int32_t r = 1; r <= model.size; ++r)
+        if (model.relations[r] != 0) add_text_var(list, capacity, s.rels[model.relations[r]].variable);
+    }
+  }
+}
+
+void write_file_lines(engine& e, int32_t index, bool trajectory) {
+  for (int32_t i = 1; i <= e.st.fic_nb; ++i) {
+    const file_record& file = e.st.files[i];
+    if (file.stream == nullptr) continue;
+    const std::string line = file_line(e, file, index, trajectory);
+    std::fwrite(line.data(), 1, line.size(), file.stream);
+  }
+}
+
+void start_parameter_mode(engine& e, int32_t var, real min, real max, real step) {
+  end_parameter_mode(e);
+  run_settings& rs = e.settings;
+  // The saved definition stays reachable for the collections through
+  // param_saved while the variable holds the constant.
+  rs.param_var = var;
+  rs.param_saved = e.st.vars[var].def;
+  rs.param_min = min;
+  rs.param_max = max;
+  rs.param_step = step;
+  rs.param_mode = true;
+  e.st.vars[var].def = {tag_real, new_real(e, min)};
+}
+
+void end_parameter_mode(engine& e) {
+  run_settings& rs = e.settings;
+  if (rs.param_var != 0) e.st.vars[rs.param_var].def = rs.param_saved;
+  rs.param_var = 0;
+  rs.param_saved = {};
+  rs.param_mode = false;
+}
+
+void run(engine& e, int32_t steps, int32_t interval, run_observers observers) {
+  const run_record r = start_record(e, steps, interval, false);
+  for (run_observer* o : observers) o->run_start(e, r);
+  write_file_lines(e, r.t0, false);
+  step_loop(e, r, observers, true);
+  for (run_observer* o : observers) o->run_end(e, r);
+  flush_files(e);
+  write_growth_rates(e, r);
+}
+
+void parameter_run(engine& e, int32_t steps, run_observers observers) {
+  run_settings& rs = e.settings;
+  const int32_t x = rs.param_var;
+  e.st.vars[x].def = {tag_real, real_param};
+  bool broken = false;
+  for (int32_t k = 0; !broken; ++k) {
+    const real value = rs.param_min + rs.param_step * k;
+    if (!(value <= rs.param_max)) break;
+    e.st.reals[real_param].value = value;
+    initialise(e);
+    e.out->write_line(param_value_line(e, x));
+    const run_record r = start_record(e, steps, rs.sample_interval, true);
+    for (run_observer* o : observers) o->run_start(e, r);
+    broken = !step_loop(e, r, observers, false);
+    for (run_observer* o : observers) o->run_end(e, r);
+    write_growth_rates(e, r);
+  }
+  end_parameter_mode(e);
+  initialise(e);
+}
+
+void write_growth_rates(engine& e, const run_record& record) {
+  const int32_t t = current_time(e);
+  const char* label = e.program == program_kind::kavc ? "Model " : "MODEL ";
+  for (int32_t m = 1; m <= e.st.model_nb; ++m) {
+    const model_record& model = e.st.models[m];
+    const real n = model.pop;
+    e.out->write_line(label + name_text(e, model.name) + " -> pop = " + fixed_text(n, 1));
+    // No step since time 0: there is no rate to give, and none is invented.
+    if (t > 0) growth_rate_line(e, 0, std::exp((ln0(n) - ln0(model.initial_pop)) / t));
+    else e.out->write_line("  growth rate from [t = 0] -> -");
+    if (record.t0 > 0 && record.t0 < t)
+      growth_rate_line(e, record.t0,
+                       std::exp((ln0(n) - ln0(record.start_pop[m])) / (t - record.t0)));
+  }
+}
+
+}  // namespace kav

@@ -1,0 +1,91 @@
+// kavc's views of runs and Monte Carlo runs, and the number forms of its
+// tables. A view is an observer of the run loop; it writes through the
+// engine's text output.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jcarlo.h"
+#include "jrun.h"
+#include "qinterp.h"
+
+namespace kav {
+
+// text right-aligned in width characters (never cut).
+std::string right_text(std::string_view text, int width);
+std::string right_int(int64_t value, int width);
+
+// A value of kavc's tables: one blank, then the value right-aligned in 9
+// characters with no decimals when it is an integer below 2147483647 in
+// magnitude, else 1 decimal above 10, 2 above 1, 9 at or below 0.0001, 4
+// otherwise.
+std::string table_cell(real x);
+
+// The points of the scatter list and their regression line.
+class scatter_points {
+ public:
+  void clear() { count_ = 0; }
+  // Records (x, y) as point i (0..max_scatter_points); others are dropped.
+  void record(int32_t i, real x, real y);
+  // Points first..last recorded; "  Regression: slope = ... intercept = ...".
+  std::string regression_line(int32_t first, int32_t last) const;
+
+ private:
+  int32_t count_ = 0;
+  std::vector<real> xs_, ys_;
+};
+
+// The values a scatter list records: X and the last Y.
+real scatter_x(const engine& e, const scatter_list& scatter);
+real scatter_y(const engine& e, const scatter_list& scatter);
+
+class kavc_run_view final : public run_observer {
+ public:
+  explicit kavc_run_view(const scatter_list& scatter) : scatter_(scatter) {}
+  void run_start(engine& e, const run_record& r) override;
+  void run_step(engine& e, const run_record& r, int32_t i) override;
+  void run_end(engine& e, const run_record& r) override;
+
+ private:
+  const scatter_list& scatter_;
+  bool sampling_ = false;   // the scatter list records this run
+  int32_t point_step_ = 1;  // steps between two points
+  int32_t point_count_ = 0;
+  scatter_points points_;
+};
+
+class kavc_carlo_view final : public carlo_observer {
+ public:
+  explicit kavc_carlo_view(const scatter_list& scatter) : scatter_(scatter) {}
+  void carlo_start(engine& e, const carlo_result& result) override;
+  void carlo_step(engine& e, const trajectory_state& trajectory, int32_t i) override;
+  void trajectory_end(engine& e, const trajectory_state& trajectory) override;
+  void carlo_end(engine& e, const carlo_result& result) override;
+
+ private:
+  // Sums of one text-list variable at one sample of the console table.
+  struct sample_sums {
+    real sum = 0, sum2 = 0, alive_sum = 0, alive_sum2 = 0;
+  };
+  static constexpr int32_t samples = max_course_samples;
+
+  void write_table(engine& e, const carlo_result& result) const;
+  void write_means(engine& e, const carlo_result& result) const;
+  void write_report(engine& e, const carlo_result& result, int32_t model) const;
+  void write_course(engine& e, const carlo_result& result, int32_t model) const;
+
+  const scatter_list& scatter_;
+  bool table_ = false;      // the text list is on: the console table is written
+  int32_t interval_ = 1;    // steps between two samples
+  int32_t var_count_ = 0;
+  std::array<int32_t, max_text_vars + 1> vars_{};
+  std::array<int32_t, samples + 1> extinct_{};
+  std::array<std::array<sample_sums, max_text_vars + 1>, samples + 1> sums_{};
+  bool sampling_ = false;
+  scatter_points points_;
+};
+
+}  // namespace kav

@@ -1,0 +1,597 @@
+#!/usr/bin/env python3
+"""Independent reference for kavc's golden tests of runs and Monte Carlo runs.
+
+Writes the expected output of the golden cases run_*, files_*, param_* and
+carlo_* from the algorithms, without running kavc:
+  - extended reals are emulated exactly: every +, -, *, / and sqrt is done
+    on fractions and rounded to a 64-bit significand (ties to even);
+    exp and ln are computed with 40 digits and then rounded;
+  - printf's "%.Nf" is reproduced by exact rounding (ties to even);
+  - the model generator is Knuth's subtractive generator as the model
+    generator is documented, with binomial draws for n < 25.
+
+Usage: kavc_reference.py CASE_DIR...   (writes CASE_DIR/expected.stdout and
+the expected files of each known case; prints the name of each case written)
+"""
+import decimal
+import math
+import os
+import sys
+from fractions import Fraction as F
+
+# ---- extended reals -------------------------------------------------------
+
+def rnd(x):
+    """x rounded to the nearest 80-bit extended real (64-bit significand)."""
+    x = F(x)
+    if x == 0:
+        return F(0)
+    sign = -1 if x < 0 else 1
+    a = abs(x)
+    e = a.numerator.bit_length() - a.denominator.bit_length()
+    # scale so that 2^63 <= m < 2^64
+    while True:
+        m = a * F(2) ** (63 - e)
+        if m < 2 ** 63:
+            e -= 1
+        elif m >= 2 ** 64:
+            e += 1
+        else:
+            break
+    q = round(m)  # ties to even
+    return sign * F(q) * F(2) ** (e - 63)
+
+def add(a, b): return rnd(F(a) + F(b))
+def sub(a, b): return rnd(F(a) - F(b))
+def mul(a, b): return rnd(F(a) * F(b))
+def div(a, b): return rnd(F(a) / F(b))
+
+decimal.getcontext().prec = 40
+
+def _dec(x):
+    x = F(x)
+    return decimal.Decimal(x.numerator) / decimal.Decimal(x.denominator)
+
+def ld_exp(x): return rnd(F(_dec(x).exp()))
+def ld_ln(x): return rnd(F(_dec(x).ln()))
+def ld_sqrt(x): return rnd(F(_dec(x).sqrt()))
+def ln0(x): return ld_ln(x) if x > 0 else F(0)
+
+def number(text):
+    """A number of the model language, read as the expression reader does."""
+    whole, _, frac = text.partition('.')
+    value = F(0)
+    for d in whole:
+        value = rnd(value * 10 + int(d))
+    if frac:
+        f = F(int(frac))
+        for _ in frac:
+            f = div(f, 10)
+        value = add(value, f)
+    return value
+
+# ---- printf ---------------------------------------------------------------
+
+def fixed(x, decimals):
+    x = F(x)
+    q = round(x * 10 ** decimals)  # ties to even, exact value
+    sign = '-' if q < 0 or (q == 0 and x < 0) else ''
+    q = abs(q)
+    digits = str(q).rjust(decimals + 1, '0')
+    if decimals == 0:
+        return sign + digits
+    return sign + digits[:-decimals] + '.' + digits[-decimals:]
+
+def shortest(x):
+    """"%.15Lg" of an exact value."""
+    x = F(x)
+    if x == 0:
+        return '0'
+    sign = '-' if x < 0 else ''
+    a = abs(x)
+    exp10 = math.floor(math.log10(a)) if a != 0 else 0
+    # correct the estimate
+    while a >= F(10) ** (exp10 + 1):
+        exp10 += 1
+    while a < F(10) ** exp10:
+        exp10 -= 1
+    q = round(a / F(10) ** (exp10 - 14))
+    if q >= 10 ** 15:
+        exp10 += 1
+        q = round(a / F(10) ** (exp10 - 14))
+    if exp10 < -4 or exp10 >= 15:
+        digits = str(q).rstrip('0')
+        mant = digits[0] + ('.' + digits[1:] if len(digits) > 1 else '')
+        return f"{sign}{mant}e{'+' if exp10 >= 0 else '-'}{abs(exp10):02d}"
+    text = fixed(q * F(10) ** (exp10 - 14), max(0, 14 - exp10))
+    if '.' in text:
+        text = text.rstrip('0').rstrip('.')
+    return sign + text
+
+def cell(x):
+    """One value of kavc's text table: a blank and 9 characters."""
+    x = F(x)
+    a = abs(x)
+    if a < 2147483647 and x.denominator == 1:
+        d = 0
+    elif a > 10:
+        d = 1
+    elif a > 1:
+        d = 2
+    elif a <= F(1, 10000):
+        d = 9
+    else:
+        d = 4
+    return ' ' + fixed(x, d).rjust(9)
+
+# ---- the model generator --------------------------------------------------
+
+class generator:
+    MBIG = 1000000000
+    SCALE = rnd(F(1, 10 ** 9))
+
+    def __init__(self):
+        self.ma = [0] * 56
+        self.inext = self.inextp = 0
+
+    def reseed(self, seed):
+        ma = self.ma
+        mj = (-seed + 161803398) % self.MBIG
+        ma[55] = mj
+        mk = 1
+        for i in range(1, 55):
+            ii = (21 * i) % 55
+            ma[ii] = mk
+            mk = mj - mk
+            if mk < 0:
+                mk += self.MBIG
+            mj = ma[ii]
+        for _ in range(4):
+            for i in range(1, 56):
+                ma[i] -= ma[1 + (i + 30) % 55]
+                if ma[i] < 0:
+                    ma[i] += self.MBIG
+        self.inext, self.inextp = 0, 31
+        self.uniform()
+
+    def uniform(self):
+        self.inext = 1 if self.inext == 55 else self.inext + 1
+        self.inextp = 1 if self.inextp == 55 else self.inextp + 1
+        mj = self.ma[self.inext] - self.ma[self.inextp]
+        if mj < 0:
+            mj += self.MBIG
+        self.ma[self.inext] = mj
+        return mul(mj, self.SCALE)
+
+    def binomial(self, n, p):
+        assert n < 25
+        q = p if p <= F(1, 2) else sub(1, p)
+        count = sum(1 for _ in range(n) if self.uniform() < q)
+        return count if q == p else n - count
+
+# ---- output helpers -------------------------------------------------------
+
+class session:
+    def __init__(self, model_file):
+        self.lines = ['       KAV', 'Kavrenna', '',
+                      f'-> file {model_file} has been compiled']
+
+    def cmd(self, text):
+        self.lines.append('> ' + text)
+
+    def out(self, text):
+        self.lines.append(text)
+
+    def text(self):
+        return '\n'.join(self.lines) + '\n'
+
+def growth_lines(s, name, pop, pop0, t, t0, start_pop):
+    s.out(f'Model {name} -> pop = {fixed(pop, 1)}')
+    if t > 0:
+        s.out('  growth rate from [t = 0] -> ' + fixed(ld_exp(div(sub(ln0(pop), ln0(pop0)), t)), 6))
+    else:
+        s.out('  growth rate from [t = 0] -> -')
+    if 0 < t0 < t:
+        s.out(f'  growth rate from [t = {t0}] -> ' +
+              fixed(ld_exp(div(sub(ln0(pop), ln0(start_pop)), t - t0)), 6))
+
+def regression(xs, ys):
+    n = len(xs)
+    mx = div(sum_ld(xs), n)
+    my = div(sum_ld(ys), n)
+    sxx = sum_ld([mul(sub(x, mx), sub(x, mx)) for x in xs])
+    sxy = sum_ld([mul(sub(x, mx), sub(y, my)) for x, y in zip(xs, ys)])
+    if sxx == 0:
+        return F(0), F(0)
+    slope = div(sxy, sxx)
+    return slope, sub(my, mul(slope, mx))
+
+def sum_ld(values):
+    total = F(0)
+    for v in values:
+        total = add(total, v)
+    return total
+
+# ---- the Leslie model of the run cases ------------------------------------
+
+class leslie:
+    """defmat a(2): 0, f# / s0, s1; defvec n(2): juv, ad;
+    ratio = juv / (juv + ad); tiny = ratio / 100000; mid = 1 + ratio."""
+
+    def __init__(self, f='1.5', s0='0.5', s1='0.8', juv='10', ad='20'):
+        self.f, self.s0, self.s1 = number(f), number(s0), number(s1)
+        self.juv0, self.ad0 = number(juv), number(ad)
+        self.init()
+
+    def init(self):
+        self.t = 0
+        self.juv, self.ad = self.juv0, self.ad0
+        self.derive()
+
+    def derive(self):
+        self.ratio = div(self.juv, add(self.juv, self.ad))
+        self.tiny = div(self.ratio, 100000)
+        self.mid = add(1, self.ratio)
+
+    def step(self):
+        juv = add(mul(0, self.juv), mul(self.f, self.ad))
+        ad = add(mul(self.s0, self.juv), mul(self.s1, self.ad))
+        self.juv, self.ad = juv, ad
+        self.t += 1
+        self.derive()
+
+    def pop(self): return add(self.juv, self.ad)
+    def pop0(self): return add(self.juv0, self.ad0)
+    def value(self, name): return getattr(self, name)
+
+
+def run(s, m, steps, interval, names, text_on=True, scatter=None):
+    t0, start = m.t, m.pop()
+    if text_on:
+        s.out('t'.rjust(5) + ''.join(n.rjust(10) for n in names))
+        s.out(str(m.t).rjust(5) + ''.join(cell(m.value(n)) for n in names))
+    points = []
+    if scatter:
+        points.append((m.value(scatter[0]), m.value(scatter[1])))
+    for i in range(1, steps + 1):
+        m.step()
+        if scatter:
+            points.append((m.value(scatter[0]), m.value(scatter[1])))
+        if text_on and i % interval == 0:
+            s.out(str(m.t).rjust(5) + ''.join(cell(m.value(n)) for n in names))
+    if scatter and steps > 0:
+        slope, icpt = regression([p[0] for p in points], [p[1] for p in points])
+        s.out(f'  Regression: slope = {fixed(slope, 4)} intercept = {fixed(icpt, 4)}')
+    if not text_on:
+        s.out(f't = {m.t}' + ''.join(f' {n} = {shortest(m.value(n))}' for n in names))
+    growth_lines(s, 'birds', m.pop(), m.pop0(), m.t, t0, start)
+
+
+def case_run_table(s):
+    m = leslie()
+    names = ['juv', 'ad']
+    s.cmd('run 3 1'); run(s, m, 3, 1, names)
+    s.cmd('run'); s.out('Run 3'); run(s, m, 3, 1, names)
+    s.cmd('text juv ad ratio tiny mid'); s.out('Text ON')
+    names = ['juv', 'ad', 'ratio', 'tiny', 'mid']
+    s.cmd('run 4 2'); run(s, m, 4, 2, names)
+    s.cmd('init'); s.out('Init'); m.init()
+    s.cmd('run 0'); run(s, m, 0, 2, names)
+    s.cmd('text'); s.out('Text OFF')
+    s.cmd('run 2'); run(s, m, 2, 2, names, text_on=False)
+    s.cmd('scatter juv ad')
+    s.cmd('text juv'); s.out('Text ON')
+    s.cmd('run 5 5'); run(s, m, 5, 5, ['juv'], scatter=('juv', 'ad'))
+    s.cmd('scatter')
+    s.cmd('run 1'); run(s, m, 1, 5, ['juv'])
+
+
+def file_line(m, columns):
+    return str(m.t).rjust(6) + ''.join(' ' + fixed(m.value(n), p) for n, p in columns) + '\n'
+
+
+def case_files(s):
+    m = leslie()
+    a = [('juv', 2), ('ratio', 6), ('ad', 4)]
+    b = [('t', 4), ('mid', 1)]
+    files = {'out.txt': '', 'b.txt': ''}
+    names = ['juv', 'ad']
+    s.cmd('file out.txt juv:2 ratio:6 ad'); s.out('File out.txt opened')
+    s.cmd('file B.TXT t mid:1'); s.out('File b.txt opened')
+    for steps, interval in ((5, 2), (2, 2)):
+        s.cmd(f'run {steps} {interval}')
+        t0, start = m.t, m.pop()
+        files['out.txt'] += file_line(m, a)
+        files['b.txt'] += file_line(m, b)
+        s.out('t'.rjust(5) + ''.join(n.rjust(10) for n in names))
+        s.out(str(m.t).rjust(5) + ''.join(cell(m.value(n)) for n in names))
+        for i in range(1, steps + 1):
+            m.step()
+            if i % interval == 0:
+                s.out(str(m.t).rjust(5) + ''.join(cell(m.value(n)) for n in names))
+                files['out.txt'] += file_line(m, a)
+                files['b.txt'] += file_line(m, b)
+        growth_lines(s, 'birds', m.pop(), m.pop0(), m.t, t0, start)
+    s.cmd('file out.txt'); s.out('File out.txt closed')
+    s.cmd('run 2 1')
+    t0, start = m.t, m.pop()
+    files['b.txt'] += file_line(m, b)
+    s.out('t'.rjust(5) + ''.join(n.rjust(10) for n in names))
+    s.out(str(m.t).rjust(5) + ''.join(cell(m.value(n)) for n in names))
+    for _ in range(2):
+        m.step()
+        s.out(str(m.t).rjust(5) + ''.join(cell(m.value(n)) for n in names))
+        files['b.txt'] += file_line(m, b)
+    growth_lines(s, 'birds', m.pop(), m.pop0(), m.t, t0, start)
+    return files
+
+
+def case_param(s):
+    names = ['juv', 'ad']
+    s.cmd('param f 1 2 0.5'); s.out('Parameter ON')
+    s.cmd('run 4')
+    k = 0
+    while True:
+        value = add(number('1'), mul(number('0.5'), k))
+        if value > number('2'):
+            break
+        m = leslie()
+        m.f = value
+        m.init()
+        s.out('f -> ' + shortest(value))
+        for _ in range(4):
+            m.step()
+        s.out(f't = {m.t}' + ''.join(f' {n} = {shortest(m.value(n))}' for n in names))
+        growth_lines(s, 'birds', m.pop(), m.pop0(), m.t, 0, m.pop0())
+        k += 1
+    s.out('Init')
+    m = leslie()
+    s.cmd('run 1 1'); run(s, m, 1, 1, names)
+
+
+# ---- the stochastic model of the Monte Carlo case -------------------------
+
+class survivors:
+    """defrel r: n = min(binomf(n, 0.6) + binomf(n, 0.5), 20); twice = 2 * n."""
+    P1, P2, CAP = number('0.6'), number('0.5'), number('20')
+
+    def __init__(self, gen, n0='4'):
+        self.gen = gen
+        self.n0 = number(n0)
+
+    def init(self, seed):
+        self.gen.reseed(seed)
+        self.t = 0
+        self.n = self.n0
+        self.twice = mul(2, self.n)
+
+    def step(self):
+        k = int(self.n)  # round(n): n is always an integer here
+        a = F(self.gen.binomial(k, self.P1))
+        b = F(self.gen.binomial(k, self.P2))
+        self.n = min(add(a, b), self.CAP)
+        self.twice = mul(2, self.n)
+        self.t += 1
+
+    def value(self, name): return getattr(self, name)
+
+
+class estimate:
+    def __init__(self, total, total2, n, divisor):
+        self.mean = div(total, n)
+        var = sub(div(total2, n), mul(self.mean, self.mean))
+        self.has = var >= 0
+        self.se = ld_sqrt(div(var, divisor)) if self.has else None
+
+
+def bracket(est, d):
+    return f' [{fixed(est.se, d)}]' if est.has else ' [-]'
+
+
+def dash():
+    return '-'.rjust(10)
+
+
+def case_carlo(s, steps, trajectories, ext, esc, names, scatter):
+    gen = generator()
+    m = survivors(gen)
+    base = 1618
+    ext_v, esc_v = number(ext), number(esc)
+    s.out(f'Montecarlo {steps} {trajectories}')
+    k = 1 if steps <= 50 else 10
+    rows = steps // k
+    m.init(base)
+    # console table header and time-0 row
+    head = 't'.rjust(5) + 'pe(t)'.rjust(10)
+    row0 = '0'.rjust(5) + fixed(0, 1).rjust(10)
+    for n in names:
+        head += n.rjust(10) + 'SE'.rjust(10) + (n + '*').rjust(10) + 'SE'.rjust(10)
+        row0 += cell(m.value(n)) + dash() + cell(m.value(n)) + dash()
+    s.out(head)
+    s.out(row0)
+    table = {c: {'ext': 0, 'v': {n: [F(0)] * 4 for n in names}} for c in range(1, rows + 1)}
+    course = {c: [0, F(0), F(0), F(0), F(0)] for c in range(1, rows + 1)}
+    sums = dict(n_ext=0, n_esc=0, et=F(0), et2=F(0), st=F(0), st2=F(0), final=F(0),
+                h=F(0), h2=F(0), g=F(0), g2=F(0), ap=F(0), ap2=F(0), amin=None, amax=F(0),
+                aH=F(0), J=F(0), J2=F(0), struct=F(0))
+    finals = {n: [F(0)] * 4 for n in names}
+    points = []
+    for j in range(1, trajectories + 1):
+        m.init(base + j - 1)
+        extinct = escaped = False
+        ext_time = esc_time = 0
+        H = m.n0
+        for i in range(1, steps + 1):
+            m.step()
+            N = m.n
+            if not extinct:
+                H = add(H, N)
+                if N < ext_v or N == 0:
+                    extinct, ext_time = True, i
+                    sums['n_ext'] += 1
+                elif not escaped and N > esc_v:
+                    escaped, esc_time = True, i
+                    sums['n_esc'] += 1
+            if i % k == 0:
+                c = i // k
+                cs = course[c]
+                cs[1] = add(cs[1], N); cs[2] = add(cs[2], mul(N, N))
+                if extinct:
+                    cs[0] += 1
+                else:
+                    cs[3] = add(cs[3], N); cs[4] = add(cs[4], mul(N, N))
+                tc = table[c]
+                if extinct:
+                    tc['ext'] += 1
+                for n in names:
+                    x = m.value(n)
+                    v = tc['v'][n]
+                    v[0] = add(v[0], x); v[1] = add(v[1], mul(x, x))
+                    if not extinct:
+                        v[2] = add(v[2], x); v[3] = add(v[3], mul(x, x))
+        for n in names:
+            x = m.value(n)
+            v = finals[n]
+            v[0] = add(v[0], x); v[1] = add(v[1], mul(x, x))
+            if not extinct:
+                v[2] = add(v[2], x); v[3] = add(v[3], mul(x, x))
+        N, N0 = m.n, m.n0
+        sums['final'] = add(sums['final'], N)
+        h = div(sub(ln0(N), ln0(N0)), steps)
+        sums['h'] = add(sums['h'], h); sums['h2'] = add(sums['h2'], mul(h, h))
+        g = ld_exp(h)
+        sums['g'] = add(sums['g'], g); sums['g2'] = add(sums['g2'], mul(g, g))
+        if extinct:
+            sums['et'] = add(sums['et'], ext_time); sums['et2'] = add(sums['et2'], ext_time ** 2)
+        else:
+            sums['ap'] = add(sums['ap'], N); sums['ap2'] = add(sums['ap2'], mul(N, N))
+            sums['amin'] = N if sums['amin'] is None or N < sums['amin'] else sums['amin']
+            sums['amax'] = max(sums['amax'], N)
+            sums['aH'] = add(sums['aH'], H)
+            J = div(sub(H, N0), sub(H, N)) if H != N else F(0)
+            sums['J'] = add(sums['J'], J); sums['J2'] = add(sums['J2'], mul(J, J))
+            sums['struct'] = add(sums['struct'], div(N, N))
+        if escaped:
+            sums['st'] = add(sums['st'], esc_time); sums['st2'] = add(sums['st2'], esc_time ** 2)
+        if scatter:
+            points.append((m.value(scatter[0]), m.value(scatter[1])))
+    M = trajectories
+    for c in range(1, rows + 1):
+        tc = table[c]
+        alive = M - tc['ext']
+        line = str(c * k).rjust(5) + fixed(F(tc['ext']) / M, 4).rjust(10)
+        for n in names:
+            v = tc['v'][n]
+            e = estimate(v[0], v[1], M, M)
+            line += cell(e.mean) + (cell(e.se) if e.has else dash())
+            if alive < 1:
+                line += dash() + dash()
+            else:
+                e2 = estimate(v[2], v[3], alive, alive)
+                line += cell(e2.mean) + (cell(e2.se) if e2.has else dash())
+        s.out(line)
+    s.out(f'At t = {steps}:')
+    for n in names:
+        v = finals[n]
+        s.out(f'  {n} = {fixed(estimate(v[0], v[1], M, M).mean, 4)}' + bracket(estimate(v[0], v[1], M, M), 4))
+    alive = M - sums['n_ext']
+    if alive > 0:
+        for n in names:
+            v = finals[n]
+            e = estimate(v[2], v[3], alive, alive)
+            s.out(f'  {n}* = {fixed(e.mean, 4)}' + bracket(e, 4))
+    # report
+    s.out(f'Model pop (extinction threshold = {fixed(ext_v, 2)}; escape threshold = {fixed(esc_v, 2)})')
+    if alive > 0:
+        s.out('  Non extinct population size (pop*):')
+        s.out('    min  = ' + fixed(sums['amin'], 2))
+        s.out('    max  = ' + fixed(sums['amax'], 2))
+        e = estimate(sums['ap'], sums['ap2'], alive, alive)
+        s.out('    mean = ' + fixed(e.mean, 2))
+        if e.has:
+            var = sub(div(sums['ap2'], alive), mul(e.mean, e.mean))
+            s.out('      sigma = ' + fixed(ld_sqrt(var), 4))
+            s.out('      SE = ' + fixed(e.se, 4))
+    if scatter:
+        slope, icpt = regression([p[0] for p in points], [p[1] for p in points])
+        s.out(f'  Regression: slope = {fixed(slope, 4)} intercept = {fixed(icpt, 4)}')
+    s.out('  Probability of escape: ' + fixed(F(sums['n_esc']) / M, 4))
+    if sums['n_esc'] > 0:
+        e = estimate(sums['st'], sums['st2'], M, M)
+        s.out('  Mean escape time [SE]: ' + fixed(e.mean, 4) + bracket(e, 4))
+        e = estimate(sums['st'], sums['st2'], sums['n_esc'], sums['n_esc'])
+        s.out('  Mean escape time over escape trajectories [SE]: ' + fixed(e.mean, 4) + bracket(e, 4))
+    s.out('  Probability of extinction: ' + fixed(F(sums['n_ext']) / M, 4))
+    if sums['n_ext'] > 0:
+        e = estimate(sums['et'], sums['et2'], M, M)
+        s.out('  Mean extinction time [SE]: ' + fixed(e.mean, 4) + bracket(e, 4))
+        e = estimate(sums['et'], sums['et2'], sums['n_ext'], sums['n_ext'])
+        s.out('  Mean extinction time over extinct trajectories [SE]: ' + fixed(e.mean, 4) + bracket(e, 4))
+    e = estimate(sums['h'], sums['h2'], M, M)
+    s.out('  Stochastic growth rate: ' + fixed(ld_exp(e.mean), 6))
+    s.out('      Logarithmic growth rate [SE]: ' + fixed(e.mean, 6) + bracket(e, 4))
+    e = estimate(sums['g'], sums['g2'], M, M)
+    s.out('  Mean growth rate [SE]: ' + fixed(e.mean, 6) + bracket(e, 4))
+    s.out('  Growth rate of the mean pop: ' +
+          fixed(ld_exp(div(sub(ln0(div(sums['final'], M)), ln0(m.n0)), steps)), 6))
+    if alive > 0:
+        e = estimate(sums['J'], sums['J2'], alive, alive)
+        s.out('  Mean growth rate2 [SE]: ' + fixed(e.mean, 6) + bracket(e, 6))
+        spread = sub(sums['aH'], sums['ap'])
+        if spread > 0:
+            s.out('  Growth rate2 of the mean pop: ' +
+                  fixed(div(sub(sums['aH'], mul(alive, m.n0)), spread), 6))
+        s.out('  Mean scaled population structure:')
+        s.out(fixed(div(sums['struct'], alive), 4).rjust(8))
+    s.out('t'.rjust(5) + ''.join(h.rjust(10) for h in ('pe(t)', 'pop(t)', 'SE', 'pop*(t)', 'SE')))
+    for c in range(1, rows + 1):
+        cs = course[c]
+        e = estimate(cs[1], cs[2], M, M)
+        line = str(c * k).rjust(5) + fixed(F(cs[0]) / M, 4).rjust(10)
+        line += ' ' + fixed(e.mean, 1).rjust(9) + (' ' + fixed(e.se, 1).rjust(9) if e.has else dash())
+        alive_c = M - cs[0]
+        if alive_c < 1:
+            line += dash() + dash()
+        else:
+            e = estimate(cs[3], cs[4], alive_c, alive_c)
+            line += ' ' + fixed(e.mean, 1).rjust(9) + (' ' + fixed(e.se, 1).rjust(9) if e.has else dash())
+        s.out(line)
+    s.out('Init')
+
+
+def case_carlo_report(s):
+    s.cmd('text n twice'); s.out('Text ON')
+    s.cmd('scatter n twice')
+    s.cmd('montecarlo 6 12 1 15')
+    case_carlo(s, 6, 12, '1', '15', ['n', 'twice'], ('n', 'twice'))
+    s.cmd('scatter')
+    s.cmd('montecarlo 60 3 2.5')
+    case_carlo(s, 60, 3, '2.5', '10000000', ['n', 'twice'], None)
+
+
+CASES = {
+    'run_table': ('model.kav', case_run_table),
+    'run_files': ('model.kav', case_files),
+    'run_param': ('model.kav', case_param),
+    'carlo_report': ('model.kav', case_carlo_report),
+}
+
+
+def main():
+    for case_dir in sys.argv[1:]:
+        name = os.path.basename(os.path.normpath(case_dir))
+        model_file, build = CASES[name]
+        s = session(model_file)
+        files = build(s)
+        with open(os.path.join(case_dir, 'expected.stdout'), 'w') as f:
+            f.write(s.text())
+        if files:
+            os.makedirs(os.path.join(case_dir, 'expected.files'), exist_ok=True)
+            for file_name, content in files.items():
+                with open(os.path.join(case_dir, 'expected.files', file_name), 'w') as f:
+                    f.write(content)
+        print(name)
+
+
+if __name__ == '__main__':
+    main()
