@@ -10,6 +10,7 @@
 #include "jeval_state.h"
 #include "jmath_eigen.h"
 #include "jmath_random.h"
+#include "jrun.h"
 #include "joutput.h"
 #include "jsymb.h"
 #include "jsyntax.h"
@@ -43,6 +44,7 @@ struct engine {
   reader_state reader;         // expression reader: syntax-error flag, creation flags
   run_settings settings;       // T, S, thresholds, tobs, parameter run
   eval_state ev;               // evaluation error flag, time, update order
+  text_list text;              // the variables runs write as text
 };
 
 // The engine is several megabytes (variable histories, matrix blocks):

@@ -127,6 +127,7 @@ void collect_cells(engine& e, int32_t head, int32_t tag, int32_t link) {
   mark_list(s, s.dictionary);
   for (int32_t r = 1; r <= s.root_top; ++r) mark_list(s, s.roots[r]);
   for (int32_t v = 1; v <= s.var_nb; ++v) mark_term(s, s.vars[v].def);
+  mark_term(s, e.settings.param_saved);  // a parameter run's variable's own definition
   for (int32_t f = 1; f <= s.fun_nb; ++f) mark_term(s, s.funs[f].body);
   for (int32_t r = 1; r <= s.rel_nb; ++r) mark_term(s, s.rels[r].def);
   for (int32_t m = 1; m <= s.mat_nb; ++m) {
@@ -252,6 +253,7 @@ void collect_reals(engine& e) {
   for (int32_t i = 1; i <= max_reals; ++i) s.reals[i].mark = 0;
   for (int32_t i = 1; i <= 5; ++i) s.reals[i].mark = 1;
   for (int32_t v = 1; v <= s.var_nb; ++v) mark_term_reals(s, s.vars[v].def);
+  mark_term_reals(s, e.settings.param_saved);
   for (int32_t f = 1; f <= s.fun_nb; ++f) mark_term_reals(s, s.funs[f].body);
   for (int32_t r = 1; r <= s.rel_nb; ++r) mark_term_reals(s, s.rels[r].def);
   for (int32_t v = 1; v <= s.vec_nb; ++v) {

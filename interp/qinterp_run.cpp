@@ -23,6 +23,28 @@ int decimals_of(real x) {
   return 4;
 }
 
+// Least squares of y on x over n points: slope Sxy / Sxx and intercept
+// my - slope mx; both 0 when all x are equal.
+void linear_regression(int32_t n, const real* x, const real* y, real& slope, real& intercept) {
+  real mx = 0, my = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    mx += x[i];
+    my += y[i];
+  }
+  mx /= n;
+  my /= n;
+  real sxx = 0, sxy = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    sxx += (x[i] - mx) * (x[i] - mx);
+    sxy += (x[i] - mx) * (y[i] - my);
+  }
+  slope = 0;
+  intercept = 0;
+  if (sxx == 0) return;
+  slope = sxy / sxx;
+  intercept = my - slope * mx;
+}
+
 int32_t current_time(const engine& e) {
   return static_cast<int32_t>(e.st.vars[e.st.time_var].value);
 }

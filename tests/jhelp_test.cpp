@@ -291,10 +291,18 @@ TEST(help_test, KavCommandTopicsAreWrittenWhole) {
   EXPECT_EQ(kavc_help("h"), (lines{"help or h or ?  -> help"}));
 }
 
-class help_command_test : public testing::engine_test {};
+class help_command_test : public testing::engine_test {
+ protected:
+  // kavc's front; help reads no keyboard.
+  class no_keys final : public line_source {
+    bool read_line(std::string_view, std::string&) override { return false; }
+  };
+  no_keys keys;
+  kavc_front front{keys};
+};
 
 TEST_F(help_command_test, KavcHelpCommandWritesTheLinesThroughTheReader) {
-  command_session session{e};
+  command_session session{e, front};
   execute_command(session, kavc_commands(), "HELP R");
   EXPECT_EQ(out.lines, run_topic);
   out.clear();
@@ -311,7 +319,7 @@ TEST_F(help_command_test, KavcHelpCommandWritesTheLinesThroughTheReader) {
 
 TEST_F(help_command_test, KavHelpCommandWritesKavsTexts) {
   e.program = program_kind::kav;
-  command_session session{e};
+  command_session session{e, front};
   execute_command(session, kav_commands(), "?");
   EXPECT_EQ(out.lines, kav_summary);
   out.clear();
