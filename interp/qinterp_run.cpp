@@ -3,8 +3,10 @@
 // regression line; and the number forms of kavc's tables.
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "jengine.h"
+#include "jmath_matrix.h"
 #include "jsyntax_print.h"
 #include "qinterp_views.h"
 
@@ -21,28 +23,6 @@ int decimals_of(real x) {
   if (magnitude > 1) return 2;
   if (magnitude <= 0.0001L) return 9;
   return 4;
-}
-
-// Least squares of y on x over n points: slope Sxy / Sxx and intercept
-// my - slope mx; both 0 when all x are equal.
-void linear_regression(int32_t n, const real* x, const real* y, real& slope, real& intercept) {
-  real mx = 0, my = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    mx += x[i];
-    my += y[i];
-  }
-  mx /= n;
-  my /= n;
-  real sxx = 0, sxy = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    sxx += (x[i] - mx) * (x[i] - mx);
-    sxy += (x[i] - mx) * (y[i] - my);
-  }
-  slope = 0;
-  intercept = 0;
-  if (sxx == 0) return;
-  slope = sxy / sxx;
-  intercept = my - slope * mx;
 }
 
 int32_t current_time(const engine& e) {
@@ -97,11 +77,14 @@ void scatter_points::record(int32_t i, real x, real y) {
 }
 
 std::string scatter_points::regression_line(int32_t first, int32_t last) const {
-  real slope = 0;
-  real intercept = 0;
-  if (last >= first && last < count_)
-    linear_regression(last - first + 1, xs_.data() + first, ys_.data() + first, slope, intercept);
-  return "  Regression: slope = " + fixed_text(slope, 4) + " intercept = " + fixed_text(intercept, 4);
+  regression_line line;
+  if (last >= first && last < count_) {
+    const size_t n = static_cast<size_t>(last - first + 1);
+    line = linear_regression(std::span<const real>(xs_.data() + first, n),
+                             std::span<const real>(ys_.data() + first, n));
+  }
+  return "  Regression: slope = " + fixed_text(line.slope, 4) + " intercept = " +
+         fixed_text(line.intercept, 4);
 }
 
 real scatter_x(const engine& e, const scatter_list& scatter) { return e.st.vars[scatter.x].value; }
