@@ -139,7 +139,7 @@ void kavc_carlo_view::write_report(engine& e, const carlo_result& result, int32_
   }
   if (sampling_) {
     const int32_t last = result.done < max_scatter_points ? result.done : max_scatter_points;
-    out.write_line(points_.regression_line(1, last));
+    out.write_line(points_.regression_text(1, last));
   }
   const model_sums& sums = result.models[model];
   out.write_line("  Probability of escape: " + fixed_text(r.escape_probability, 4));

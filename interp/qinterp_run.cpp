@@ -76,7 +76,7 @@ void scatter_points::record(int32_t i, real x, real y) {
   if (i + 1 > count_) count_ = i + 1;
 }
 
-std::string scatter_points::regression_line(int32_t first, int32_t last) const {
+std::string scatter_points::regression_text(int32_t first, int32_t last) const {
   regression_line line;
   if (last >= first && last < count_) {
     const size_t n = static_cast<size_t>(last - first + 1);
@@ -121,7 +121,7 @@ void kavc_run_view::run_step(engine& e, const run_record& r, int32_t i) {
 void kavc_run_view::run_end(engine& e, const run_record& r) {
   if (sampling_ && point_count_ > 0) {
     const int32_t last = point_count_ < max_scatter_points ? point_count_ : max_scatter_points;
-    e.out->write_line(points_.regression_line(0, last));
+    e.out->write_line(points_.regression_text(0, last));
   }
   if (r.parameter || !e.text.on) write_summary(e);
 }

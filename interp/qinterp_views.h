@@ -31,7 +31,7 @@ class scatter_points {
   // Records (x, y) as point i (0..max_scatter_points); others are dropped.
   void record(int32_t i, real x, real y);
   // Points first..last recorded; "  Regression: slope = ... intercept = ...".
-  std::string regression_line(int32_t first, int32_t last) const;
+  std::string regression_text(int32_t first, int32_t last) const;
 
  private:
   int32_t count_ = 0;
