@@ -10,7 +10,8 @@ namespace kav {
 
 void tform_kav::execute_line(const std::string& line) {
   ++busy_;
-  command_session session{*engine_};
+  command_front forms;  // kav's own forms come with its shared commands
+  command_session session{*engine_, forms};
   execute_command(session, kav_commands(), line);
   --busy_;
 }

@@ -23,27 +23,28 @@
 
 namespace kav {
 
-// What a program puts around the shared commands.
+// What a program puts around the shared commands. The defaults add nothing
+// to what the engine writes itself; each program overrides what it shows.
 class command_front {
  public:
   virtual ~command_front() = default;
   // Most variables of the text interp list (10 in kav, 20 in kavc).
-  virtual int32_t text_capacity() const = 0;
+  virtual int32_t text_capacity() const { return max_text_vars; }
   // After init, change and newvar have initialised the models.
-  virtual void init_line(engine& e) = 0;
+  virtual void init_line(engine&) {}
   // Before a run or parameter run of `steps` steps; `typed` says whether
   // the run command had arguments.
-  virtual void run_starting(engine& e, int32_t steps, bool typed) = 0;
+  virtual void run_starting(engine&, int32_t /*steps*/, bool /*typed*/) {}
   // After a run; after a parameter run, which leaves the models initialised.
-  virtual void run_finished(engine& e, bool parameter) = 0;
-  virtual run_observers run_views() = 0;
+  virtual void run_finished(engine&, bool /*parameter*/) {}
+  virtual run_observers run_views() { return {}; }
   // Before and after a Monte Carlo run.
-  virtual void carlo_starting(engine& e, const carlo_request& request) = 0;
-  virtual void carlo_finished(engine& e, bool completed) = 0;
-  virtual carlo_observers carlo_views() = 0;
+  virtual void carlo_starting(engine&, const carlo_request&) {}
+  virtual void carlo_finished(engine&, bool /*completed*/) {}
+  virtual carlo_observers carlo_views() { return {}; }
   // The full listing of view, and the memory listing.
-  virtual void full_listing(engine& e) = 0;
-  virtual void memory_listing(engine& e) = 0;
+  virtual void full_listing(engine&) {}
+  virtual void memory_listing(engine&) {}
 };
 
 // What a command works on: the engine, the program's front, and the flags a
