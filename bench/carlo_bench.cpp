@@ -39,9 +39,11 @@ class no_keys final : public line_source {
   bool read_line(std::string_view, std::string&) override { return false; }
 };
 
-// Parameters of the population, shared by the model and the hand-written loop.
-constexpr real fec = 0.7L, s0 = 0.5L, s1 = 0.6L, s2 = 0.8L;
-constexpr real juv0 = 20, sub0 = 10, adult0 = 30;
+// The population viability model of the time-step benchmark, whose mean
+// model has dominant eigenvalue 1; parameters shared by the model and the
+// hand-written loop.
+constexpr real fec = 2, s0 = 0.4L, s1 = 0.5L, s2 = 0.6L;
+constexpr real juv0 = 80, sub0 = 32, adult0 = 40;
 
 int32_t define_var(engine& e, const char* name, std::string_view expression) {
   const term def = read_expr(e, expression);
@@ -55,12 +57,12 @@ int32_t define_var(engine& e, const char* name, std::string_view expression) {
 // pop(3): juv = poissonf(adult, fec); sub = binomf(juv, s0);
 // adult = binomf(sub, s1) + binomf(adult, s2).
 void define_population(engine& e) {
-  define_var(e, "fec", "0.7");
-  define_var(e, "s0", "0.5");
-  define_var(e, "s1", "0.6");
-  define_var(e, "s2", "0.8");
-  const int32_t vars[3] = {define_var(e, "juv", "20"), define_var(e, "sub", "10"),
-                           define_var(e, "adult", "30")};
+  define_var(e, "fec", "2");
+  define_var(e, "s0", "0.4");
+  define_var(e, "s1", "0.5");
+  define_var(e, "s2", "0.6");
+  const int32_t vars[3] = {define_var(e, "juv", "80"), define_var(e, "sub", "32"),
+                           define_var(e, "adult", "40")};
   const char* names[3] = {"rj", "rs", "ra"};
   const char* relations[3] = {"poissonf(adult,fec)", "binomf(juv,s0)",
                               "binomf(sub,s1)+binomf(adult,s2)"};

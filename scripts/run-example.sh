@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
-exec build/console/kavc examples/leslie.kav examples/session.cmd
+exec build/console/kavc examples/pva.kav examples/session.cmd
