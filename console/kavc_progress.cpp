@@ -5,7 +5,6 @@
 namespace kav {
 
 namespace {
-constexpr auto quiet_period = std::chrono::seconds(1);
 constexpr auto refresh_period = std::chrono::milliseconds(200);
 }  // namespace
 
@@ -22,7 +21,7 @@ void carlo_progress::carlo_start(engine&, const carlo_result& result) {
 void carlo_progress::trajectory_end(engine&, const trajectory_state& trajectory) {
   if (terminal_ == nullptr) return;
   const clock::time_point now = clock::now();
-  if (now - started_ < quiet_period) return;
+  if (now - started_ < quiet_) return;
   if (visible_ && now - shown_ < refresh_period) return;
   std::fprintf(terminal_, "\rMonte Carlo: trajectory %d of %d", trajectory.number, total_);
   std::fflush(terminal_);

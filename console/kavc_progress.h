@@ -13,8 +13,11 @@ namespace kav {
 
 class carlo_progress final : public carlo_observer {
  public:
-  // Shows the indicator on `terminal`, or nothing when it is null.
-  explicit carlo_progress(std::FILE* terminal) : terminal_(terminal) {}
+  // Shows the indicator on `terminal` (nothing when it is null) once a run
+  // has lasted `quiet`.
+  explicit carlo_progress(std::FILE* terminal,
+                          std::chrono::milliseconds quiet = std::chrono::milliseconds(1000))
+      : terminal_(terminal), quiet_(quiet) {}
 
   // The indicator for standard error when it is a terminal.
   static std::FILE* standard_error_terminal();
@@ -22,14 +25,13 @@ class carlo_progress final : public carlo_observer {
   void carlo_start(engine& e, const carlo_result& result) override;
   void trajectory_end(engine& e, const trajectory_state& trajectory) override;
   void carlo_end(engine& e, const carlo_result& result) override;
-  bool carlo_continues(engine&) override { return true; }
-
   // Erases the indicator (also after a run that was broken off).
   void erase();
 
  private:
   using clock = std::chrono::steady_clock;
   std::FILE* terminal_;
+  std::chrono::milliseconds quiet_;
   clock::time_point started_{};
   clock::time_point shown_{};
   int32_t total_ = 0;
