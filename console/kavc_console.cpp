@@ -187,8 +187,7 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
 
   keyboard_lines keys(keyboard, out);
   kavc_front front(keys);
-  // The models start at time 0, and runs write the models' first variables.
-  initialise(*e);
+  // Runs write the models' first variables until a text command says otherwise.
   set_default_text_list(*e, front.text_capacity());
   carlo_progress progress(carlo_progress::standard_error_terminal());
   front.watch_carlo(&progress);
