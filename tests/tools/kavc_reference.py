@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Independent reference for kavc's golden tests of runs and Monte Carlo runs.
 
-Writes the expected output of the golden cases run_*, files_*, param_* and
-carlo_* from the algorithms, without running kavc:
+Writes the expected output of the golden cases run_table, run_files,
+run_param, carlo_report, cmd_checks and view_listing from the algorithms,
+without running kavc:
   - extended reals are emulated exactly: every +, -, *, / and sqrt is done
     on fractions and rounded to a 64-bit significand (ties to even);
     exp and ln are computed with 40 digits and then rounded;
@@ -177,7 +178,8 @@ class session:
                       f'-> file {model_file} has been compiled']
 
     def cmd(self, text):
-        self.lines.append('> ' + text)
+        """The echo of a command-file line: lowered and trimmed."""
+        self.lines.append('> ' + text.lower().strip())
 
     def out(self, text):
         self.lines.append(text)
@@ -245,7 +247,7 @@ class leslie:
     def value(self, name): return getattr(self, name)
 
 
-def run(s, m, steps, interval, names, text_on=True, scatter=None):
+def run(s, m, steps, interval, names, text_on=True, scatter=None, name='birds'):
     t0, start = m.t, m.pop()
     if text_on:
         s.out('t'.rjust(5) + ''.join(n.rjust(10) for n in names))
@@ -264,7 +266,7 @@ def run(s, m, steps, interval, names, text_on=True, scatter=None):
         s.out(f'  Regression: slope = {fixed(slope, 4)} intercept = {fixed(icpt, 4)}')
     if not text_on:
         s.out(f't = {m.t}' + ''.join(f' {n} = {shortest(m.value(n))}' for n in names))
-    growth_lines(s, 'birds', m.pop(), m.pop0(), m.t, t0, start)
+    growth_lines(s, name, m.pop(), m.pop0(), m.t, t0, start)
 
 
 def case_run_table(s):
@@ -569,11 +571,134 @@ def case_carlo_report(s):
     case_carlo(s, 60, 3, '2.5', '10000000', ['n', 'twice'], None)
 
 
+# ---- the checks case ------------------------------------------------------
+
+CHECK_MESSAGES = {
+    'run x': 'integer expected',
+    'run 10 5 2': '2 integer values expected',
+    'run 10 0': 'sampling interval < 1',
+    'montecarlo a 5': 'number of time steps expected',
+    'montecarlo 0 5': 'number of time steps < 1',
+    'montecarlo 5 x': 'number of trajectories expected',
+    'montecarlo 5 0': 'number of trajectories < 1',
+    'montecarlo 5 5 x': 'extinction threshold expected',
+    'montecarlo 20 50 -1 100': 'extinction threshold < 0',
+    'montecarlo 5 5 1 x': 'divergence threshold expected',
+    'montecarlo 5 5 1 100 7': 'divergence threshold expected',
+    'montecarlo 5 5 1 0': 'divergence threshold <= 0',
+    'montecarlo 20 50 5 5': 'extinction threshold >= divergence threshold',
+    'param zz 0 1 0.1': 'unknown variable name',
+    'param fec': 'Min,Max and Step values expected',
+    'param fec 0 1': 'Min,Max and Step values expected',
+    'param fec 0 1 1e3': 'real value expected',
+    'param fec 1 1 0.1': 'Min >= Max',
+    'param fec 0 1 0': 'step <= 0',
+    'change zz 1': 'unknown variable',
+    'change t 5': 'time cannot be changed',
+    'newvar 2x 1': '2x unproper name for a variable',
+    'newvar fec 1': 'variable already exists',
+    'newvar if 1': 'name already exists',
+    'newvar sin 1': 'reserved word',
+    'text juv zz': 'unknown variable name',
+    'text juv  ad': 'unknown variable name',
+    'text a b c d e f g h i j k l m n o p q r s t u': 'too many variables for text interp',
+    'file out.txt': 'unknown file name',
+    'file out.txt juv:0': 'precision: positive integer expected',
+    'file out.txt zz': 'unknown variable name',
+    'file out.txt t t t t t t t t t t t': 'too many variables for file',
+    'file no/such/dir/out.txt juv': 'file no/such/dir/out.txt cannot be created',
+    '; x': 'tobs: integer expected',
+    'scatter t juv ad fec t': 'too many variables for scatter',
+    'scatter t': 'Y-variables missing',
+    'scatter t zz': 'unknown variable name',
+}
+
+
+def case_checks(s, commands):
+    """The command file of the case, line by line: messages, echoes, a run."""
+    for raw in commands:
+        line = raw.lower().strip()
+        s.cmd(line)
+        if line.startswith('{'):
+            s.out(line[1:].strip())
+        elif line == 'change fec 1+':
+            s.out('Error: Syntax - 1+')
+        elif line.startswith('init'):
+            arg = line[4:].strip()
+            if arg.isdigit():
+                s.out(f'random generator seed -> {max(1, int(arg))}')
+            s.out('Init')
+        elif line == 'run':
+            s.out('Run 50')
+            m = leslie(f='1.2', juv='10', ad='5')
+            run(s, m, 50, 10, ['juv', 'ad'], name='pop')
+        elif line in CHECK_MESSAGES:
+            s.out('Error: Interp - ' + CHECK_MESSAGES[line])
+
+
+# ---- the listings case ----------------------------------------------------
+
+def case_view(s):
+    """pop(2): a = [0, fec#; 0.5, surv(ad)], w = (juv, ad); free relation
+    other: z = z / 2; surv(n) = 0.8 / (1 + n / 100); total = juv + ad."""
+    fec, juv, ad, z = number('1.2'), number('10'), number('5'), number('3')
+
+    def surv(n):
+        return div(number('0.8'), add(1, div(n, 100)))
+
+    def full(juv_v, ad_v, z_v, t):
+        s.out(f'Model pop -> pop = {fixed(add(juv_v, ad_v), 1)}')
+        for line in ('mat: a', 'vec: w', 'MATRIX a(2)', '0,fec#', '0.5,surv(ad)',
+                     'VECTOR w(2)', 'juv,ad', 'Relation other'):
+            s.out(line)
+        s.out(f'z = z / 2 -> {fixed(z_v, 4)}')
+        s.out('Functions:')
+        s.out('surv(n) = 0.8 / (1 + (n / 100))')
+        s.out('Variables :')
+        s.out(f't = 0 -> {t}')
+        s.out('fec = 1.2 -> 1.2')
+        s.out(f'ad = 5 -> {shortest(ad_v)}')
+        s.out(f'juv = 10 -> {shortest(juv_v)}')
+        s.out(f'z = 3 -> {shortest(z_v)}')
+        s.out(f'total = juv + ad = 15 -> {shortest(add(juv_v, ad_v))}')
+
+    s.cmd('view')
+    full(juv, ad, z, 0)
+    s.cmd('text')
+    s.out('Text OFF')
+    s.cmd('run 1')
+    a22 = surv(ad)  # the entry as step 1 evaluated it
+    juv1 = add(mul(0, juv), mul(fec, ad))
+    ad1 = add(mul(number('0.5'), juv), mul(a22, ad))
+    z1 = div(z, 2)
+    s.out(f't = 1 juv = {shortest(juv1)} ad = {shortest(ad1)}')
+    growth_lines(s, 'pop', add(juv1, ad1), add(juv, ad), 1, 0, add(juv, ad))
+    s.cmd('view fec a w')
+    for line in ('fec = 1.2 -> 1.2', 'a(2)', '0,fec#', '0.5,surv(ad)', '->'):
+        s.out(line)
+    s.out(fixed(0, 4).rjust(8) + ', ' + fixed(fec, 4).rjust(8) + '#')
+    s.out(fixed(number('0.5'), 4).rjust(8) + ', ' + fixed(a22, 4).rjust(8))
+    for line in ('w(2)', 'juv,ad', '->'):
+        s.out(line)
+    s.out(fixed(juv1, 4) + ',' + fixed(ad1, 4))
+    s.cmd('view pop other surv total')
+    s.out(f'Model pop -> pop = {fixed(add(juv1, ad1), 1)}')
+    for line in ('mat: a', 'vec: w', 'Relation other'):
+        s.out(line)
+    s.out(f'z = z / 2 -> {fixed(z1, 4)}')
+    s.out('surv(n) = 0.8 / (1 + (n / 100))')
+    s.out(f'total = juv + ad = 15 -> {shortest(add(juv1, ad1))}')
+    s.cmd('view nosuchname')
+    full(juv1, ad1, z1, 1)
+
+
 CASES = {
     'run_table': ('model.kav', case_run_table),
     'run_files': ('model.kav', case_files),
     'run_param': ('model.kav', case_param),
     'carlo_report': ('model.kav', case_carlo_report),
+    'cmd_checks': ('model.kav', case_checks),
+    'view_listing': ('model.kav', case_view),
 }
 
 
@@ -582,7 +707,11 @@ def main():
         name = os.path.basename(os.path.normpath(case_dir))
         model_file, build = CASES[name]
         s = session(model_file)
-        files = build(s)
+        if build is case_checks:
+            with open(os.path.join(case_dir, 'commands.cmd')) as f:
+                files = build(s, f.read().splitlines())
+        else:
+            files = build(s)
         with open(os.path.join(case_dir, 'expected.stdout'), 'w') as f:
             f.write(s.text())
         if files:

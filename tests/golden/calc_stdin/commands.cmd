@@ -1,0 +1,4 @@
+calc
+{ back
+calc
+{ done
