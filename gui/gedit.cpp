@@ -80,6 +80,7 @@ void tform_edit::create_actions() {
   connect(file_save, &QAction::triggered, this, [this] { main_.filesaveExecute(); });
   connect(file_saveas, &QAction::triggered, this, [this] { main_.filesaveasExecute(); });
   connect(file_close, &QAction::triggered, this, &tform_edit::file_closeExecute);
+  connect(file_compil, &QAction::triggered, this, &tform_edit::file_compilExecute);
   connect(file_exit, &QAction::triggered, this, &tform_edit::file_exitExecute);
   connect(edit_cut, &QAction::triggered, this, [] { clipboard_on_focus(clipboard_op::cut); });
   connect(edit_copy, &QAction::triggered, this, [] { clipboard_on_focus(clipboard_op::copy); });
@@ -189,6 +190,11 @@ void tform_edit::file_closeExecute() {
     memo1.clear();
     status(QString());
   }
+}
+
+void tform_edit::file_compilExecute() {
+  main_.filecompileExecute();
+  status(main_.model_file());
 }
 
 void tform_edit::file_exitExecute() { main_.fileexitExecute(); }

@@ -50,6 +50,7 @@ class tform_edit final : public QMainWindow {
   QString page_file(int i) const;
 
   void file_closeExecute();
+  void file_compilExecute();
   void file_exitExecute();
 
   // When the main window closes: asks about every page with unsaved

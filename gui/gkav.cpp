@@ -161,6 +161,7 @@ void tform_kav::create_actions() {
   connect(fileopen, &QAction::triggered, this, &tform_kav::fileopenExecute);
   connect(filesave, &QAction::triggered, this, &tform_kav::filesaveExecute);
   connect(filesaveas, &QAction::triggered, this, [this] { filesaveasExecute(); });
+  connect(filecompile, &QAction::triggered, this, &tform_kav::filecompileExecute);
   connect(fileexit, &QAction::triggered, this, &tform_kav::fileexitExecute);
   connect(editcut, &QAction::triggered, this, [] { clipboard_on_focus(clipboard_op::cut); });
   connect(editcopy, &QAction::triggered, this, [] { clipboard_on_focus(clipboard_op::copy); });
@@ -276,6 +277,12 @@ void tform_kav::status_file(const QString& name) {
 }
 
 void tform_kav::procproc() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool tform_kav::take_break() {
+  const bool requested = break_flag_;
+  break_flag_ = false;
+  return requested;
+}
 
 bool tform_kav::eventFilter(QObject* watched, QEvent* event) {
   // The break key: any key going down while exactly Ctrl and Alt are held,

@@ -27,6 +27,7 @@
 #include "gkav_output.h"
 #include "jcommand.h"
 #include "jengine.h"
+#include "jinterp.h"
 
 class QAction;
 class QLabel;
@@ -73,7 +74,7 @@ struct kav_arguments {
   std::string output;
 };
 
-class tform_kav final : public QMainWindow {
+class tform_kav final : public QMainWindow, public kav_window {
   Q_OBJECT
  public:
   explicit tform_kav(const kav_arguments& args);
@@ -97,18 +98,21 @@ class tform_kav final : public QMainWindow {
   const command_history& history() const { return history_; }
 
   // Status setters used by the commands and the runs.
-  void status_run(std::string_view text);
-  void status_t_exec(int64_t ms);
-  void status_time();
-  void status_traj(int32_t trajectory);
+  void status_run(std::string_view text) override;
+  void status_t_exec(int64_t ms) override;
+  void status_time() override;
+  void status_traj(int32_t trajectory) override;
   void status_file(const QString& name);
 
   // Handles every pending window event, then returns.
-  void procproc();
-  // The break flag: set by Ctrl+Alt during a run; a run that stops on it
-  // clears it.
+  void procproc() override;
+  // The break flag: set by Ctrl+Alt during a run; the run that stops on it
+  // takes it (clears it).
   bool break_requested() const { return break_flag_; }
-  void clear_break() { break_flag_ = false; }
+  bool take_break() override;
+  // The transcript switch of notext.
+  bool transcript_on() const override { return output_.transcript_on(); }
+  void set_transcript_on(bool on) override { output_.set_transcript_on(on); }
 
   // The actions (also run by the editor's toolbar and menus).
   void filenewExecute();
@@ -116,6 +120,7 @@ class tform_kav final : public QMainWindow {
   void filesaveExecute();
   // False when the user cancelled or the file could not be written.
   bool filesaveasExecute();
+  void filecompileExecute();
   void fileexitExecute();
   void run_initExecute();
   void run_runExecute();
@@ -126,7 +131,9 @@ class tform_kav final : public QMainWindow {
   void enter_command_line(const QString& typed);
   // A double-click in Edit1: the line of the recall slot.
   void recall_command_line();
-  // Runs the command file: execute each line, close the window.
+  // Compiles the editor's source text; true on success.
+  bool compile();
+  // Runs the command file: compile, execute each line, close the window.
   void run_batch();
 
   // The error box of this window: "Commands - " and the message.
@@ -154,6 +161,7 @@ class tform_kav final : public QMainWindow {
 
   kav_output output_;
   std::unique_ptr<engine> engine_;
+  kav_front front_{*this};
   std::unique_ptr<tform_edit> editor_;
 
   command_line_edit* Edit1 = nullptr;

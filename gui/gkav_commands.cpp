@@ -1,17 +1,38 @@
-// The command line, the history and batch mode.
+// The command line, the history, compilation and batch mode.
 #include <QPlainTextEdit>
 
 #include "gedit.h"
 #include "gkav.h"
+#include "jcompil.h"
+#include "jeval_step.h"
 #include "jinterp.h"
+#include "jrun.h"
 #include "jsyntax_text.h"
 
 namespace kav {
 
+namespace {
+// The lines of the editor's text, in the program's character set.
+std::vector<std::string> source_lines(const QString& text) {
+  std::vector<std::string> lines;
+  const QByteArray bytes = text.toLatin1();
+  std::string line;
+  for (char c : bytes) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+}  // namespace
+
 void tform_kav::execute_line(const std::string& line) {
   ++busy_;
-  command_front forms;  // kav's own forms come with its shared commands
-  command_session session{*engine_, forms};
+  command_session session{*engine_, front_};
   execute_command(session, kav_commands(), line);
   --busy_;
 }
@@ -31,6 +52,29 @@ void tform_kav::recall_command_line() {
   Edit1->setText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
 }
 
+bool tform_kav::compile() {
+  if (refuse_when_busy()) return false;
+  ++busy_;
+  reset_generator(engine_->rng);
+  reset_store(*engine_);
+  if (editor_->isHidden()) editor_->show();
+  compiled_ = kav::compile(*engine_, source_lines(editor_->source_text()));
+  if (compiled_) {
+    initialise(*engine_);
+    front_.init_line(*engine_);
+    set_default_text_list(*engine_, kav_text_capacity);
+    status_file(model_file_);
+    editor_->status(model_file_);
+  }
+  // A failed compilation has emptied the store: nothing is left for the
+  // model actions to work on.
+  set_model_actions_enabled(compiled_);
+  --busy_;
+  return compiled_;
+}
+
+void tform_kav::filecompileExecute() { compile(); }
+
 void tform_kav::run_initExecute() {
   if (!refuse_when_busy()) execute_line("init");
 }
@@ -44,6 +88,7 @@ void tform_kav::montecarlo_runExecute() {
 }
 
 void tform_kav::run_batch() {
+  compile();
   for (const std::string& line : batch_lines_) {
     output_.write_line("> " + line);
     execute_line(line);

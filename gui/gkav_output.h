@@ -7,7 +7,9 @@
 //  - Evaluation and numerical messages ("Eval - ", "Math - ") are lines like
 //    the others; store messages ("Symb - ") are shown in a message box and
 //    also written as a line; every other message (expression reader,
-//    compiler, commands, dialogs) is a modal message box with one OK button.
+//    compiler, commands, dialogs) is a modal message box with one OK button;
+//    a compile error shows the offending text, the message and the line
+//    number in one box.
 //  - Exhaustion of the store shows its box and ends the program at once,
 //    after closing the batch output file and the engine's output files.
 #pragma once

@@ -1,8 +1,10 @@
 #include "jinterp.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
+#include "jcommand.h"
 #include "jhelp.h"
 #include "jsyntax_text.h"
 
@@ -10,19 +12,23 @@ namespace kav {
 
 namespace {
 
+kav_front& front_of(command_session& session) { return static_cast<kav_front&>(session.front); }
+
 void help_command(command_session& session, std::string_view args) {
   write_help(session.e, kav_commands(), args);
 }
 
-void integer_expected(command_session& session) {
-  report_error(session.e, prefix_interp, "integer expected");
+// «notext»: the transcript switch, toggled without a message.
+void notext_command(command_session& session, std::string_view) {
+  kav_window& window = front_of(session).window();
+  window.set_transcript_on(!window.transcript_on());
 }
 
 // «tempo n»: a pause of n seconds, during which no window event is handled.
 void tempo_command(command_session& session, std::string_view args) {
   if (args.empty()) return;
   int32_t seconds = 0;
-  if (!read_integer(args, seconds)) return integer_expected(session);
+  if (!read_integer(args, seconds)) return interp_error(session, "integer expected");
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
 }
 
@@ -30,31 +36,32 @@ void tempo_command(command_session& session, std::string_view args) {
 void smiley_command(command_session& session, std::string_view args) {
   if (args.empty()) return;
   int32_t count = 0;
-  if (!read_integer(args, count)) return integer_expected(session);
+  if (!read_integer(args, count)) return interp_error(session, "integer expected");
   for (int32_t k = 0; k < count; ++k) session.e.out->write_line(":-) ");
 }
 
-// Commands without a handler are recognised but do nothing yet.
+// The graphics commands and the analyses that draw come with the graph
+// windows; their words are known and do nothing until then.
 constexpr command_entry commands[] = {
     {'h', {"help", "h", "?"}, help_command},
-    {'a', {"param", "parameter", "a"}, nullptr},
+    {'a', {"param", "parameter", "a"}, param_command},
     {'b', {"border", "b"}, nullptr},
-    {'c', {"change", "changevar", "c"}, nullptr},
+    {'c', {"change", "changevar", "c"}, change_command},
     {'e', {"clear", "e"}, nullptr},
-    {'f', {"file", "f"}, nullptr},
+    {'f', {"file", "f"}, file_command},
     {'g', {"graph", "g"}, nullptr},
-    {'i', {"init", "i"}, nullptr},
+    {'i', {"init", "i"}, init_command},
     {'j', {"scatter", "j"}, nullptr},
     {'l', {"line", "l"}, nullptr},
-    {'m', {"montecarlo", "m"}, nullptr},
+    {'m', {"montecarlo", "m"}, montecarlo_command},
     {'p', {"prop", "property", "p"}, nullptr},
     {'q', {"lyap", "lyapunov", "q"}, nullptr},
-    {'n', {"new", "newvar", "n"}, nullptr},
-    {'r', {"run", "r"}, nullptr},
+    {'n', {"new", "newvar", "n"}, newvar_command},
+    {'r', {"run", "r"}, run_command},
     {'s', {"sens", "sensitivity", "s"}, nullptr},
-    {'t', {"text", "t"}, nullptr},
+    {'t', {"text", "t"}, text_command},
     {'u', {"distribution", "distrib", "u"}, nullptr},
-    {'v', {"view", "v"}, nullptr},
+    {'v', {"view", "v"}, view_command},
     {'w', {"window", "w"}, nullptr},
     {'x', {"xscale", "x"}, nullptr},
     {'y', {"yscale", "y"}, nullptr},
@@ -63,13 +70,13 @@ constexpr command_entry commands[] = {
     {'+', {"add", "addgraph", "+"}, nullptr},
     {'!', {"save", "savegraph", "!"}, nullptr},
     {'>', {"skip", ">"}, nullptr},
-    {'_', {"_"}, nullptr},
-    {'{', {"{"}, nullptr},
-    {'(', {"notext", "("}, nullptr},
+    {'_', {"_"}, memory_command},
+    {'{', {"{"}, echo_command},
+    {'(', {"notext", "("}, notext_command},
     {'&', {"tempo", "&"}, tempo_command},
     // The section sign, one byte in the program's character set (Latin-1).
     {'\xa7', {"\xa7"}, smiley_command},
-    {';', {";"}, nullptr},
+    {';', {";"}, tobs_command},
 };
 
 }  // namespace

@@ -1,18 +1,122 @@
-// The command table of the desktop program kav: the shared commands with
-// kav's keys (q is the Lyapunov exponent, w selects a graph window), the
-// graphics commands, and kav's own small commands (notext, tempo, the
-// smiley lines).
+// The command table of the desktop program kav and what kav puts around the
+// shared commands: the shared commands with kav's keys (q is the Lyapunov
+// exponent, w selects a graph window), kav's own small commands (notext,
+// tempo, the smiley lines), and kav_front, which gives the shared commands
+// kav's forms: the Init line and the run lines in the status bar and the
+// transcript, the text interp block buffered through a run, the Monte Carlo
+// mean values, report and time-course table, and the listings.
+//
+// The window itself (status bar, event handling, the break key, the
+// transcript switch) is reached through kav_window, which the main window
+// implements; nothing here knows Qt.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "jcarlo.h"
 #include "jcommand.h"
+#include "jrun.h"
 
 namespace kav {
 
 // The text interp list of kav holds at most this many variables.
 inline constexpr int32_t kav_text_capacity = 10;
+
+// What kav's commands ask of the main window.
+class kav_window {
+ public:
+  virtual ~kav_window() = default;
+  // Run panel := text, and the transcript line "> " + text.
+  virtual void status_run(std::string_view text) = 0;
+  // Elapsed-time panel (and the batch output file).
+  virtual void status_t_exec(int64_t ms) = 0;
+  // Time panel: "t = " and the current time, unless the transcript is off.
+  virtual void status_time() = 0;
+  // Time panel: "traj = " and the trajectory, unless the transcript is off.
+  virtual void status_traj(int32_t trajectory) = 0;
+  // Handles the pending window events.
+  virtual void procproc() = 0;
+  // True once after the break key: the flag is cleared by asking.
+  virtual bool take_break() = 0;
+  // The transcript switch of notext.
+  virtual bool transcript_on() const = 0;
+  virtual void set_transcript_on(bool on) = 0;
+};
+
+// kav's run view: the text interp block, buffered through the run and
+// written at its end as one block; the time panel every 100 steps; the
+// window events and the break key after every step.
+class kav_run_view final : public run_observer {
+ public:
+  explicit kav_run_view(kav_window& window) : window_(window) {}
+  void run_start(engine& e, const run_record& r) override;
+  void run_step(engine& e, const run_record& r, int32_t i) override;
+  void run_end(engine& e, const run_record& r) override;
+  bool run_continues(engine& e) override;
+
+ private:
+  void append_state(const engine& e);
+  kav_window& window_;
+  std::vector<std::string> buffer_;
+};
+
+// kav's Monte Carlo view: the trajectory panel every 100 trajectories, the
+// window events and the break key after every step, and at the end the mean
+// values of the text interp list, then each model's report and time course.
+class kav_carlo_view final : public carlo_observer {
+ public:
+  explicit kav_carlo_view(kav_window& window) : window_(window) {}
+  void trajectory_start(engine& e, const trajectory_state& trajectory) override;
+  void carlo_end(engine& e, const carlo_result& result) override;
+  bool carlo_continues(engine& e) override;
+
+ private:
+  kav_window& window_;
+};
+
+// The lines of kav's Monte Carlo results, from the engine's figures.
+std::vector<std::string> carlo_mean_lines(const engine& e, const carlo_result& result);
+std::vector<std::string> carlo_report_lines(const engine& e, const carlo_result& result,
+                                            int32_t model);
+std::vector<std::string> carlo_course_lines(const carlo_result& result, int32_t model);
+
+// The listings of view and «_» in kav's forms.
+std::vector<std::string> kav_full_listing(const engine& e);
+std::vector<std::string> kav_memory_listing(const engine& e);
+
+class kav_front final : public command_front {
+ public:
+  explicit kav_front(kav_window& window)
+      : window_(window), run_view_(window), carlo_view_(window) {}
+
+  kav_window& window() { return window_; }
+
+  int32_t text_capacity() const override { return kav_text_capacity; }
+  void init_line(engine& e) override;
+  void run_starting(engine& e, int32_t steps, bool typed) override;
+  void run_finished(engine& e, bool parameter) override;
+  run_observers run_views() override { return run_list_; }
+  void carlo_starting(engine& e, const carlo_request& request) override;
+  void carlo_finished(engine& e, bool completed) override;
+  carlo_observers carlo_views() override { return carlo_list_; }
+  void full_listing(engine& e) override;
+  void memory_listing(engine& e) override;
+
+ private:
+  void finish_timing();
+
+  kav_window& window_;
+  kav_run_view run_view_;
+  kav_carlo_view carlo_view_;
+  run_observer* const run_list_[1] = {&run_view_};
+  carlo_observer* const carlo_list_[1] = {&carlo_view_};
+  std::chrono::steady_clock::time_point started_{};
+};
 
 std::span<const command_entry> kav_commands();
 

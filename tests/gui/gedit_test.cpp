@@ -49,6 +49,7 @@ class gedit_test final : public QObject {
   void closing_the_program_asks_once_per_changed_page();
   void closing_the_program_saves_on_yes();
   void the_editor_refuses_its_own_close_box();
+  void compile_takes_the_active_page();
 
  private:
   QString path(const char* name) const { return dir->filePath(QString::fromLatin1(name)); }
@@ -220,6 +221,29 @@ void gedit_test::the_editor_refuses_its_own_close_box() {
   window.filenewExecute();
   QVERIFY(!window.editor().close());
   QVERIFY(window.editor().isVisible());
+}
+
+void gedit_test::compile_takes_the_active_page() {
+  const QString good = path("good.kav");
+  const QString bad = path("bad.kav");
+  write_file(good, "defmod pop(1)\nmat: a\nvec: w\n\ndefmat a(1)\n2\n\ndefvec w(1)\nn\n\n"
+                   "defvar n = 3\n");
+  write_file(bad, "defvar n = 3\n");
+  tform_kav window{kav_arguments{}};
+  box_closer boxes;
+  boxes.answer_files({good, bad});
+  window.fileopenExecute();
+  window.fileopenExecute();
+  tform_edit& editor = window.editor();
+  editor.file_compilExecute();
+  QVERIFY(!window.compiled());
+  QCOMPARE(boxes.texts.size(), 1);
+  QVERIFY(boxes.texts[0].startsWith(QStringLiteral("Compile: 'defvar n = 3' ")));
+  editor.pages().setCurrentIndex(0);
+  editor.file_compilExecute();
+  QVERIFY(window.compiled());
+  QCOMPARE(window.status_panel(0), QStringLiteral("good.kav"));
+  QCOMPARE(editor.status_text(), good);
 }
 
 }  // namespace kav::testing

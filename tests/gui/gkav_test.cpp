@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "box_closer.h"
@@ -32,6 +33,15 @@ void type_line(tform_kav& window, const QString& text) {
   QTest::keyClick(&edit, Qt::Key_Return);
 }
 
+// A main window with the model text in a new editor page, compiled.
+std::unique_ptr<tform_kav> compiled_window(const char* model = leslie_model) {
+  auto window = std::make_unique<tform_kav>(kav_arguments{});
+  window->filenewExecute();
+  window->editor().page_editor(0).setPlainText(QString::fromLatin1(model));
+  window->filecompileExecute();
+  return window;
+}
+
 QAction* menu_action(QMainWindow& window, const QString& menu, const QString& entry) {
   for (QAction* top : window.menuBar()->actions()) {
     if (top->text() != menu || top->menu() == nullptr) continue;
@@ -49,11 +59,19 @@ class gkav_test final : public QObject {
   void the_toolbar_holds_the_actions_in_order_with_their_hints();
   void the_menus_hold_their_entries();
   void model_actions_are_disabled_until_a_compilation_succeeds();
+  void a_failed_compilation_disables_the_model_actions_again();
+  void compiling_writes_the_init_line_and_shows_the_file_name();
   void return_before_a_compilation_does_nothing();
+  void a_typed_command_is_echoed_folded_and_trimmed();
+  void an_empty_line_is_echoed_but_not_stored();
+  void double_clicks_recall_the_history_backwards();
   void the_history_has_thirty_slots_in_a_ring();
   void a_model_file_named_at_start_up_opens_in_the_editor();
   void arguments_naming_no_file_are_ignored();
   void the_status_setters_fill_their_panels();
+  void ctrl_alt_breaks_a_run_and_typed_lines_are_refused_meanwhile();
+  void the_run_actions_run_the_commands();
+  void notext_switches_the_transcript();
 };
 
 void gkav_test::the_window_has_its_caption_status_panels_and_command_line() {
@@ -134,6 +152,32 @@ void check_model_actions(tform_kav& window, bool enabled) {
 void gkav_test::model_actions_are_disabled_until_a_compilation_succeeds() {
   tform_kav window{kav_arguments{}};
   check_model_actions(window, false);
+  auto compiled = compiled_window();
+  QVERIFY(compiled->compiled());
+  check_model_actions(*compiled, true);
+}
+
+void gkav_test::a_failed_compilation_disables_the_model_actions_again() {
+  auto window = compiled_window();
+  box_closer boxes;
+  window->editor().page_editor(0).setPlainText(QStringLiteral("defvar x = 1\n"));
+  QVERIFY(!window->compile());
+  QCOMPARE(boxes.texts.size(), 1);
+  check_model_actions(*window, false);
+  // The command line ignores lines again.
+  window->transcript().clear();
+  type_line(*window, QStringLiteral("run 5"));
+  QCOMPARE(window->transcript().toPlainText(), QString());
+}
+
+void gkav_test::compiling_writes_the_init_line_and_shows_the_file_name() {
+  auto window = compiled_window();
+  QCOMPARE(transcript_lines(*window), QStringList{"> Init 1"});
+  QCOMPARE(window->status_panel(0), QStringLiteral("untitled.kav"));
+  QCOMPARE(window->status_panel(1), QStringLiteral("Init 1"));
+  QCOMPARE(window->status_panel(3), QStringLiteral("t = 0"));
+  QCOMPARE(window->editor().status_text(), QStringLiteral("untitled.kav"));
+  QVERIFY(window->editor().isVisible());
 }
 
 void gkav_test::return_before_a_compilation_does_nothing() {
@@ -142,6 +186,40 @@ void gkav_test::return_before_a_compilation_does_nothing() {
   QCOMPARE(window.transcript().toPlainText(), QString());
   QCOMPARE(window.command_line().text(), QStringLiteral("run 10"));
   QCOMPARE(window.history().last, 0);
+}
+
+void gkav_test::a_typed_command_is_echoed_folded_and_trimmed() {
+  auto window = compiled_window();
+  window->transcript().clear();
+  type_line(*window, QStringLiteral("  XYZ  Abc  "));
+  QCOMPARE(transcript_lines(*window), QStringList{"> xyz  abc"});
+  QCOMPARE(window->command_line().text(), QString());
+  QCOMPARE(window->history().last, 1);
+  QCOMPARE(window->history().lines[1], std::string("xyz  abc"));
+}
+
+void gkav_test::an_empty_line_is_echoed_but_not_stored() {
+  auto window = compiled_window();
+  window->transcript().clear();
+  type_line(*window, QStringLiteral("   "));
+  QCOMPARE(window->transcript().toPlainText(), QStringLiteral("> "));
+  QCOMPARE(window->history().last, 0);
+}
+
+void gkav_test::double_clicks_recall_the_history_backwards() {
+  auto window = compiled_window();
+  QLineEdit& edit = window->command_line();
+  QTest::mouseDClick(&edit, Qt::LeftButton);
+  QCOMPARE(edit.text(), QString());  // nothing stored yet
+  type_line(*window, QStringLiteral("a"));
+  type_line(*window, QStringLiteral("b"));
+  QStringList recalled;
+  for (int i = 0; i < 3; ++i) {
+    QTest::mouseDClick(&edit, Qt::LeftButton);
+    recalled << edit.text();
+  }
+  QCOMPARE(recalled, (QStringList{"b", "a", ""}));
+  QCOMPARE(window->history().recall, 29);
 }
 
 void gkav_test::the_history_has_thirty_slots_in_a_ring() {
@@ -202,6 +280,55 @@ void gkav_test::the_status_setters_fill_their_panels() {
   window.status_traj(300);
   window.status_time();
   QCOMPARE(window.status_panel(3), QStringLiteral("traj = 200"));
+}
+
+void gkav_test::ctrl_alt_breaks_a_run_and_typed_lines_are_refused_meanwhile() {
+  auto window = compiled_window();
+  window->show();
+  box_closer boxes;
+  // Both fire at the run's first handling of window events: a line typed
+  // during the run, then Ctrl+Alt.
+  QTimer::singleShot(0, window.get(), [&window] { type_line(*window, QStringLiteral("init")); });
+  QTimer::singleShot(0, window.get(), [&window] {
+    QTest::keyPress(&window->command_line(), Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+  });
+  type_line(*window, QStringLiteral("run 100000000"));
+  QCOMPARE(boxes.texts,
+           QStringList{"Commands - a run is in progress (Ctrl-Alt breaks it)"});
+  QCOMPARE(window->status_panel(1), QStringLiteral("Stopped"));
+  const QStringList lines = transcript_lines(*window);
+  QVERIFY(lines.contains(QStringLiteral("> Stopped")));
+  QVERIFY(!lines.contains(QStringLiteral("> init")));
+  QCOMPARE(window->history().last, 1);  // only the run
+  QVERIFY(!window->break_requested());
+  QVERIFY(window->eng().st.vars[window->eng().st.time_var].value < 100000000);
+  // Outside a run the key does nothing.
+  QTest::keyPress(&window->command_line(), Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+  QVERIFY(!window->break_requested());
+}
+
+void gkav_test::the_run_actions_run_the_commands() {
+  auto window = compiled_window();
+  window->transcript().clear();
+  menu_action(*window, "&Run", "Run")->trigger();
+  QCOMPARE(window->status_panel(1), QStringLiteral("Run 50"));
+  QCOMPARE(window->status_panel(3), QStringLiteral("t = 50"));
+  QVERIFY(!window->status_panel(2).isEmpty());
+  menu_action(*window, "&Run", "Init")->trigger();
+  QCOMPARE(window->status_panel(1), QStringLiteral("Init 1"));
+  QCOMPARE(window->status_panel(3), QStringLiteral("t = 0"));
+  QCOMPARE(transcript_lines(*window).first(), QStringLiteral("> Run 50"));
+  QCOMPARE(transcript_lines(*window).last(), QStringLiteral("> Init 1"));
+}
+
+void gkav_test::notext_switches_the_transcript() {
+  auto window = compiled_window();
+  window->transcript().clear();
+  type_line(*window, QStringLiteral("notext"));
+  type_line(*window, QStringLiteral("{ hidden"));
+  type_line(*window, QStringLiteral("("));
+  type_line(*window, QStringLiteral("{ shown"));
+  QCOMPARE(transcript_lines(*window), (QStringList{"> notext", "> { shown", "shown"}));
 }
 
 }  // namespace kav::testing

@@ -4,7 +4,9 @@
 # EXPECT_DIR (default CASE_DIR) holds:
 #   args            the arguments: model file, command file, batch output file
 #   expected.files/ each file there must equal the file of that name that
-#                   the run left behind (the batch output file among them)
+#                   the run left behind (the batch output file among them);
+#                   an elapsed time ("850 ms", "1 mn 1 s", ...) alone on a
+#                   line is compared as "(elapsed)"
 #   expected.boxes  optional: the texts of the message boxes shown, each
 #                   followed by a line "----"; without it no box may show
 # KAV is the real program (for cases that show no box) or the test driver,
@@ -30,8 +32,10 @@ if [ "$status" != 0 ]; then
   echo "exit status $status, expected 0"
   failed=1
 fi
+elapsed='^([0-9]+ ms|[0-9]+ s|[0-9]+ mn [0-9]+ s|[0-9]+ h [0-9]+ mn)$'
 for want in expected.files/*; do
   name=$(basename "$want")
+  if [ -f "$name" ]; then sed -E -i "s/$elapsed/(elapsed)/" "$name"; fi
   if ! diff -u "$want" "$name"; then failed=1; fi
 done
 if [ -f expected.boxes ]; then

@@ -1,0 +1,109 @@
+// kav's forms around runs and Monte Carlo runs: the status lines, the
+// elapsed time, the text interp block, and the window events between steps.
+#include <cstdio>
+
+#include "jengine.h"
+#include "jinterp.h"
+#include "jsymb.h"
+
+namespace kav {
+
+namespace {
+// The seed shown to the user is the base seed minus this.
+constexpr int32_t seed_offset = 1617;
+// The time panel follows the run every this many steps.
+constexpr int32_t time_panel_steps = 100;
+
+int32_t current_time(const engine& e) {
+  return static_cast<int32_t>(e.st.vars[e.st.time_var].value);
+}
+
+std::string value_text(real x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%1.4Lf", x);
+  return text;
+}
+}  // namespace
+
+void kav_run_view::append_state(const engine& e) {
+  buffer_.push_back("t = " + std::to_string(current_time(e)));
+  for (int32_t k = 1; k <= e.text.count; ++k) {
+    const variable_record& var = e.st.vars[e.text.vars[k]];
+    buffer_.push_back("  " + name_text(e, var.name) + " = " + value_text(var.value));
+  }
+}
+
+void kav_run_view::run_start(engine&, const run_record&) { buffer_.clear(); }
+
+void kav_run_view::run_step(engine& e, const run_record& r, int32_t i) {
+  if (!r.parameter && e.text.on && i % r.interval == 0) append_state(e);
+}
+
+void kav_run_view::run_end(engine& e, const run_record& r) {
+  // A parameter run writes the final state of each value, whatever the
+  // text switch; a plain run its buffered block, or the final state alone
+  // when the text switch is off.
+  if (r.parameter || !e.text.on) append_state(e);
+  e.out->write_block(buffer_);
+  buffer_.clear();
+}
+
+bool kav_run_view::run_continues(engine& e) {
+  window_.procproc();
+  if (window_.take_break()) return false;
+  if (current_time(e) % time_panel_steps == 0) window_.status_time();
+  return true;
+}
+
+void kav_carlo_view::trajectory_start(engine&, const trajectory_state& trajectory) {
+  if (trajectory.number % 100 == 0) window_.status_traj(trajectory.number);
+}
+
+bool kav_carlo_view::carlo_continues(engine&) {
+  window_.procproc();
+  return !window_.take_break();
+}
+
+void kav_carlo_view::carlo_end(engine& e, const carlo_result& result) {
+  for (const std::string& line : carlo_mean_lines(e, result)) e.out->write_line(line);
+  for (int32_t m = 1; m <= e.st.model_nb; ++m) {
+    for (const std::string& line : carlo_report_lines(e, result, m)) e.out->write_line(line);
+    e.out->write_block(carlo_course_lines(result, m));
+  }
+}
+
+void kav_front::init_line(engine& e) {
+  window_.status_run("Init " + std::to_string(e.rng.base_seed - seed_offset));
+  window_.status_time();
+}
+
+void kav_front::run_starting(engine&, int32_t steps, bool) {
+  window_.status_run("Run " + std::to_string(steps));
+  started_ = std::chrono::steady_clock::now();
+}
+
+void kav_front::finish_timing() {
+  window_.status_time();
+  const auto elapsed = std::chrono::steady_clock::now() - started_;
+  window_.status_t_exec(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void kav_front::run_finished(engine&, bool parameter) {
+  // A parameter run ends with the models initialised.
+  if (parameter) window_.status_run("Init");
+  finish_timing();
+}
+
+void kav_front::carlo_starting(engine&, const carlo_request& request) {
+  window_.status_run("Montecarlo " + std::to_string(request.steps) + " " +
+                     std::to_string(request.trajectories));
+  started_ = std::chrono::steady_clock::now();
+}
+
+void kav_front::carlo_finished(engine&, bool) {
+  // Finished or broken off, the models are back at time 0 with the base seed.
+  window_.status_run("Init");
+  finish_timing();
+}
+
+}  // namespace kav

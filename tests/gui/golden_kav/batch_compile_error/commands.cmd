@@ -1,0 +1,2 @@
+{ commands run all the same
+run 5

@@ -1,0 +1,1 @@
+montecarlo 5 1
