@@ -1,0 +1,4 @@
+lyap nosuch
+prop
+sens
+w

@@ -1,0 +1,2 @@
+prop a
+prop b

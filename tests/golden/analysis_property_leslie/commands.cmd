@@ -1,0 +1,4 @@
+prop
+P NoSuch
+property n
+quit
