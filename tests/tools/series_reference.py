@@ -5,7 +5,7 @@ mpmath at 40 digits (eigenvalues by mpmath.eig, eigenvectors from the null
 space). Prints the expected kavc lines. Run once; the lines are pasted into
 tests/golden/analysis_*/expected.stdout.
 
-usage: series_reference.py stochastic | lyapunov
+usage: series_reference.py stochastic | lyapunov | birds
 """
 import sys
 
@@ -119,11 +119,45 @@ def lyapunov(start_step, x0, steps=1000, lag=100):
     return x
 
 
+def lyapunov_matrix(a, x, start_step, steps=1000, lag=100):
+    """The same estimate for a matrix model x(t+1) = A x(t) with constant A;
+    returns the state reached."""
+    n = len(x)
+    A = mp.matrix(a)
+    d0 = mp.mpf("0.00001")
+    x = mp.matrix(x)
+    y = x + mp.matrix([d0 / n] * n)
+    s = start_step
+    total = mp.mpf(0)
+    for k in range(1, steps + 1):
+        x = A * x
+        s += 1
+        y1 = A * y
+        d = x - y1
+        dist = mp.sqrt(sum(d[i] ** 2 for i in range(n)))
+        if dist == 0:
+            dist = d0
+        y = x + d * (d0 / dist)
+        total += mp.log(dist / d0)
+        if s % lag == 0:
+            print("   " + str(s).rjust(5) + " " + fixed(total / k, 6, 10))
+    return x
+
+
+def birds():
+    """examples/leslie.kav: lyap twice from the initial state."""
+    a = [[0, mp.mpf("0.6"), mp.mpf("1.1")], [mp.mpf("0.35"), 0, 0], [0, mp.mpf("0.55"), mp.mpf("0.6")]]
+    x = lyapunov_matrix(a, [40, 20, 25], 0)
+    lyapunov_matrix(a, [x[i] for i in range(3)], 1000)
+
+
 if __name__ == "__main__":
     what = sys.argv[1] if len(sys.argv) > 1 else "stochastic"
     if what == "stochastic":
         stochastic(False)
         stochastic(True)
+    elif what == "birds":
+        birds()
     else:
         x = lyapunov(0, "0.2")
         print("# x after 1000 steps", mp.nstr(x, 30))
