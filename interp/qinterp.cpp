@@ -8,6 +8,7 @@
 #include "jsyntax.h"
 #include "jsyntax_print.h"
 #include "jsyntax_text.h"
+#include "qinterp_analysis.h"
 #include "qinterp_views.h"
 
 namespace kav {
@@ -80,12 +81,12 @@ constexpr command_entry commands[] = {
     {'j', {"scatter", "j"}, scatter_command},
     {'m', {"montecarlo", "m"}, montecarlo_command},
     {'n', {"new", "newvar", "n"}, newvar_command},
-    {'p', {"prop", "property", "p"}, nullptr},
+    {'p', {"prop", "property", "p"}, property_command},
     {'r', {"run", "r"}, run_command},
-    {'s', {"sens", "sensitivity", "s"}, nullptr},
+    {'s', {"sens", "sensitivity", "s"}, sensitivity_command},
     {'t', {"text", "t"}, text_command},
     {'v', {"view", "v"}, view_command},
-    {'w', {"lyap", "lyapunov", "w"}, nullptr},
+    {'w', {"lyap", "lyapunov", "w"}, lyapunov_command},
     {'z', {"calc", "calculator", "z"}, calculator_command},
     {'q', {"quit", "exit", "q"}, quit_command},
     {'_', {"_"}, memory_command},
