@@ -394,7 +394,9 @@ def dash():
     return '-'.rjust(10)
 
 
-def case_carlo(s, steps, trajectories, ext, esc, names, scatter):
+def case_carlo(s, steps, trajectories, ext, esc, names, scatter, file_columns=()):
+    """One Monte Carlo run; returns the lines it writes to an output file."""
+    file_lines = ''
     gen = generator()
     m = survivors(gen)
     base = 1618
@@ -477,6 +479,8 @@ def case_carlo(s, steps, trajectories, ext, esc, names, scatter):
             sums['st'] = add(sums['st'], esc_time); sums['st2'] = add(sums['st2'], esc_time ** 2)
         if scatter:
             points.append((m.value(scatter[0]), m.value(scatter[1])))
+        if file_columns:
+            file_lines += str(j).rjust(6) + ''.join(' ' + fixed(m.value(n), p) for n, p in file_columns) + '\n'
     M = trajectories
     for c in range(1, rows + 1):
         tc = table[c]
@@ -559,16 +563,20 @@ def case_carlo(s, steps, trajectories, ext, esc, names, scatter):
             line += ' ' + fixed(e.mean, 1).rjust(9) + (' ' + fixed(e.se, 1).rjust(9) if e.has else dash())
         s.out(line)
     s.out('Init')
+    return file_lines
 
 
 def case_carlo_report(s):
+    columns = [('n', 4), ('twice', 1)]
     s.cmd('text n twice'); s.out('Text ON')
     s.cmd('scatter n twice')
+    s.cmd('file traj.txt n twice:1'); s.out('File traj.txt opened')
     s.cmd('montecarlo 6 12 1 15')
-    case_carlo(s, 6, 12, '1', '15', ['n', 'twice'], ('n', 'twice'))
+    lines = case_carlo(s, 6, 12, '1', '15', ['n', 'twice'], ('n', 'twice'), columns)
     s.cmd('scatter')
     s.cmd('montecarlo 60 3 2.5')
-    case_carlo(s, 60, 3, '2.5', '10000000', ['n', 'twice'], None)
+    lines += case_carlo(s, 60, 3, '2.5', '10000000', ['n', 'twice'], None, columns)
+    return {'traj.txt': lines}
 
 
 # ---- the checks case ------------------------------------------------------
