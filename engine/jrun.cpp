@@ -20,10 +20,6 @@ constexpr int32_t max_decimals = 100;
 // ln x for x > 0, else 0: a population of 0 adds nothing to a growth rate.
 real ln0(real x) { return x > 0 ? std::log(x) : 0; }
 
-int32_t current_time(const engine& e) {
-  return static_cast<int32_t>(e.st.vars[e.st.time_var].value);
-}
-
 void add_text_var(text_list& list, int32_t capacity, int32_t var) {
   if (list.count < capacity && var != 0) list.vars[++list.count] = var;
 }
@@ -75,6 +71,8 @@ std::string file_line(const engine& e, const file_record& file, int32_t index, b
 }
 
 }  // namespace
+
+int32_t current_time(const engine& e) { return e.ev.step; }
 
 std::string fixed_text(real x, int32_t decimals) {
   if (decimals < 0) decimals = 0;

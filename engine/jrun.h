@@ -83,6 +83,9 @@ void write_growth_rates(engine& e, const run_record& record);
 // number j (a Monte Carlo run) and the file's variables.
 void write_file_lines(engine& e, int32_t index, bool trajectory);
 
+// The time t: steps since the last initialisation.
+int32_t current_time(const engine& e);
+
 // The value in fixed-point notation with `decimals` decimals, narrowest.
 std::string fixed_text(real x, int32_t decimals);
 

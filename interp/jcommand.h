@@ -79,6 +79,11 @@ void execute_command(command_session& session, std::span<const command_entry> ta
 
 // A command's error: "Interp - " and the message.
 void interp_error(command_session& session, std::string_view message);
+// interp_error, then false: a check that fails ends with `return refuse(...)`.
+inline bool refuse(command_session& session, std::string_view message) {
+  interp_error(session, message);
+  return false;
+}
 
 // The items of an argument text cut at every blank, each trimmed; two
 // blanks in a row give an empty item. kavc takes at most 100: cutting a

@@ -44,11 +44,11 @@ bool read_file_column(command_session& session, const std::string& item, int32_t
   if (colon > 0) {
     auto [before, after] = split_at(item, colon);
     if (!read_integer(after, precision) || precision < 1)
-      return interp_error(session, "precision: positive integer expected"), false;
+      return refuse(session, "precision: positive integer expected");
     name = trim_text(before);
   }
   var = variable_named(session.e, name);
-  if (var == 0) return interp_error(session, "unknown variable name"), false;
+  if (var == 0) return refuse(session, "unknown variable name");
   return true;
 }
 

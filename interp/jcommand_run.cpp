@@ -16,8 +16,6 @@ namespace {
 // The seed shown to the user is the base seed minus this.
 constexpr int32_t seed_offset = 1617;
 
-bool read_count(std::string_view text, int32_t& value) { return read_integer(text, value); }
-
 // The items from `first` on, joined again: what a last argument holds when
 // more items were typed than a command takes.
 std::string rest_of(const std::vector<std::string>& items, size_t first) {
@@ -33,26 +31,26 @@ std::string rest_of(const std::vector<std::string>& items, size_t first) {
 bool read_carlo_args(command_session& session, const std::vector<std::string>& items,
                      carlo_request& request) {
   int32_t steps = 0;
-  if (!read_count(items[0], steps)) return interp_error(session, "number of time steps expected"), false;
-  if (steps < 1) return interp_error(session, "number of time steps < 1"), false;
+  if (!read_integer(items[0], steps)) return refuse(session, "number of time steps expected");
+  if (steps < 1) return refuse(session, "number of time steps < 1");
   int32_t trajectories = 0;
-  if (!read_count(items[1], trajectories))
-    return interp_error(session, "number of trajectories expected"), false;
-  if (trajectories < 1) return interp_error(session, "number of trajectories < 1"), false;
+  if (!read_integer(items[1], trajectories))
+    return refuse(session, "number of trajectories expected");
+  if (trajectories < 1) return refuse(session, "number of trajectories < 1");
   request.steps = steps;
   request.trajectories = trajectories;
   if (items.size() == 2) return true;
   real extinction = 0;
   if (!read_number(items[2], extinction))
-    return interp_error(session, "extinction threshold expected"), false;
+    return refuse(session, "extinction threshold expected");
   real escape = 1e7L;
   if (items.size() >= 4 && !read_number(rest_of(items, 3), escape))
-    return interp_error(session, "divergence threshold expected"), false;
-  if (extinction < 0) return interp_error(session, "extinction threshold < 0"), false;
+    return refuse(session, "divergence threshold expected");
+  if (extinction < 0) return refuse(session, "extinction threshold < 0");
   if (items.size() >= 4) {
-    if (escape <= 0) return interp_error(session, "divergence threshold <= 0"), false;
+    if (escape <= 0) return refuse(session, "divergence threshold <= 0");
     if (extinction >= escape)
-      return interp_error(session, "extinction threshold >= divergence threshold"), false;
+      return refuse(session, "extinction threshold >= divergence threshold");
   }
   request.extinction = extinction;
   request.escape = escape;
@@ -62,14 +60,14 @@ bool read_carlo_args(command_session& session, const std::vector<std::string>& i
 // Min, Max and Step of «param x Min Max Step»; false after a message.
 bool read_param_range(command_session& session, std::string_view rest, real range[3]) {
   std::vector<std::string> items;
-  if (rest.empty()) return interp_error(session, "Min,Max and Step values expected"), false;
+  if (rest.empty()) return refuse(session, "Min,Max and Step values expected");
   if (!command_items(session, rest, items)) return false;
-  if (items.size() < 3) return interp_error(session, "Min,Max and Step values expected"), false;
+  if (items.size() < 3) return refuse(session, "Min,Max and Step values expected");
   const std::string texts[3] = {items[0], items[1], rest_of(items, 2)};
   for (int k = 0; k < 3; ++k)
-    if (!read_number(texts[k], range[k])) return interp_error(session, "real value expected"), false;
-  if (range[0] >= range[1]) return interp_error(session, "Min >= Max"), false;
-  if (range[2] <= 0) return interp_error(session, "step <= 0"), false;
+    if (!read_number(texts[k], range[k])) return refuse(session, "real value expected");
+  if (range[0] >= range[1]) return refuse(session, "Min >= Max");
+  if (range[2] <= 0) return refuse(session, "step <= 0");
   return true;
 }
 

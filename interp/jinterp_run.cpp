@@ -14,10 +14,6 @@ constexpr int32_t seed_offset = 1617;
 // The time panel follows the run every this many steps.
 constexpr int32_t time_panel_steps = 100;
 
-int32_t current_time(const engine& e) {
-  return static_cast<int32_t>(e.st.vars[e.st.time_var].value);
-}
-
 std::string value_text(real x) {
   char text[64];
   std::snprintf(text, sizeof text, "%1.4Lf", x);

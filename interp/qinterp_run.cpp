@@ -25,10 +25,6 @@ int decimals_of(real x) {
   return 4;
 }
 
-int32_t current_time(const engine& e) {
-  return static_cast<int32_t>(e.st.vars[e.st.time_var].value);
-}
-
 void write_header(engine& e) {
   std::string line = right_text("t", 5);
   for (int32_t k = 1; k <= e.text.count; ++k)
