@@ -264,6 +264,20 @@ void evaluate_initial_matrices(engine& e) {
   }
 }
 
+// Time 0 of the derived variables, in update order, and of the matrix
+// entries: shared by initialise and reinitialise so both draw alike.
+void evaluate_initial_derived(engine& e) {
+  store& s = e.st;
+  const eval_state& ev = e.ev;
+  for (int32_t k = 0; k < ev.order_nb; ++k) {
+    const int32_t v = ev.order[k];
+    variable_record& var = s.vars[v];
+    var.initial = var.value = evaluate(e, var.def);
+    reset_statistics(e, v);
+  }
+  evaluate_initial_matrices(e);
+}
+
 }  // namespace
 
 void build_update_order(engine& e) {
@@ -286,6 +300,8 @@ void evaluate_derived(engine& e) {
     var.value = evaluate(e, var.def);
   }
 }
+
+
 
 void initialise(engine& e) {
   store& s = e.st;
@@ -315,13 +331,7 @@ void initialise(engine& e) {
   build_step_plan(e);
   build_update_order(e);
 
-  for (int32_t k = 0; k < ev.order_nb; ++k) {
-    const int32_t v = ev.order[k];
-    variable_record& var = s.vars[v];
-    var.initial = var.value = evaluate(e, var.def);
-    reset_statistics(e, v);
-  }
-  evaluate_initial_matrices(e);
+  evaluate_initial_derived(e);
 }
 
 void reinitialise(engine& e) {
@@ -342,13 +352,7 @@ void reinitialise(engine& e) {
     s.vars[v].value = s.vars[v].initial;
     reset_statistics(e, v);
   }
-  for (int32_t k = 0; k < ev.order_nb; ++k) {
-    const int32_t v = ev.order[k];
-    variable_record& var = s.vars[v];
-    var.initial = var.value = evaluate(e, var.def);
-    reset_statistics(e, v);
-  }
-  evaluate_initial_matrices(e);
+  evaluate_initial_derived(e);
 }
 
 void advance_step(engine& e) {
