@@ -6,6 +6,7 @@
 
 #include "jcommand.h"
 #include "jhelp.h"
+#include "jinterp_analysis.h"
 #include "jsyntax_text.h"
 
 namespace kav {
@@ -54,11 +55,11 @@ constexpr command_entry commands[] = {
     {'j', {"scatter", "j"}, nullptr},
     {'l', {"line", "l"}, nullptr},
     {'m', {"montecarlo", "m"}, montecarlo_command},
-    {'p', {"prop", "property", "p"}, nullptr},
-    {'q', {"lyap", "lyapunov", "q"}, nullptr},
+    {'p', {"prop", "property", "p"}, kav_property_command},
+    {'q', {"lyap", "lyapunov", "q"}, kav_lyapunov_command},
     {'n', {"new", "newvar", "n"}, newvar_command},
     {'r', {"run", "r"}, run_command},
-    {'s', {"sens", "sensitivity", "s"}, nullptr},
+    {'s', {"sens", "sensitivity", "s"}, kav_sensitivity_command},
     {'t', {"text", "t"}, text_command},
     {'u', {"distribution", "distrib", "u"}, nullptr},
     {'v', {"view", "v"}, view_command},

@@ -8,6 +8,7 @@ should show for a matrix, and prints the lines in kavc's forms. Run once; the
 figures are pasted into the tests.
 
 usage: matrix_reference.py NAME       (see MATRICES below)
+       matrix_reference.py kav NAME   (the figures of kav's forms)
 """
 import sys
 from decimal import Decimal, ROUND_HALF_EVEN
@@ -244,7 +245,7 @@ def leslie_like(a, lam, r):
     print("# H + Phi =", mp.nstr(H + Phi, 20), " r =", mp.nstr(r, 20))
 
 
-if __name__ == "__main__":
+if __name__ == "__main__" and sys.argv[1:2] != ["kav"]:
     for name in sys.argv[1:] or MATRICES:
         print("=====", name)
         analyse(name)
@@ -298,3 +299,31 @@ def extended_leslie_closed_form(name, lam):
                      ("Entropy rate H = ", H), ("Reproductive potential Phi = ", Phi),
                      ("Entropic variance Sigma2 = ", Sigma2), ("Correlation index Gamma = ", Gamma)]:
         print(label + fixed(x, 4), "   #", mp.nstr(x, 18))
+
+
+def kav_forms(name):
+    """The figures of kav's transcript lines ("%1.4g", "%1.6g"), which need
+    more digits than kavc's fixed forms."""
+    spec = MATRICES[name]
+    a = [[mp.mpf(str(v)) for v in row] for row in spec["a"]]
+    n = len(a)
+    ev = sorted_eigenvalues(a)
+    lam = mp.re(ev[0])
+    A = mp.matrix(a)
+    w = scale_sum(null_vector(A - lam * mp.eye(n)))
+    v = scale_sum(null_vector(A.T - lam * mp.eye(n)))
+    vw = sum(v[i] * w[i] for i in range(n))
+    S = [[v[i] * w[j] / vw for j in range(n)] for i in range(n)]
+    E = [[a[i][j] * S[i][j] / lam for j in range(n)] for i in range(n)]
+    g = lambda x, d=4: "%1.*g" % (d, float(x))
+    print("  Lambda = " + g(lam, 6))
+    print("  Var(lambda) =  " + g(sum(S[i][j] ** 2 for i in range(n) for j in range(n) if a[i][j] > 0)) + "*v")
+    print("   CV(lambda) =  " + g(mp.sqrt(sum(x * x for r in E for x in r))) + "*c")
+    for i in range(n):
+        for j in range(n):
+            print("# entry (%d, %d): sensitivity %s elasticity %s" % (i + 1, j + 1, g(S[i][j]), g(E[i][j])))
+    print("# r %s rho %s" % (g(ln0(lam)), g(lam / abs(ev[max(range(1, n), key=lambda k: abs(ev[k]))]))))
+
+
+if __name__ == "__main__" and len(sys.argv) > 2 and sys.argv[1] == "kav":
+    kav_forms(sys.argv[2])

@@ -1,0 +1,120 @@
+#include "jcommand_analysis.h"
+
+#include <string>
+#include <vector>
+
+#include "jmatrix.h"
+#include "jsyntax_text.h"
+
+namespace kav {
+
+namespace {
+
+// The matrix of the first model; 0 (and the message) when it has none.
+int32_t first_model_matrix_or_error(command_session& session) {
+  const engine& e = session.e;
+  const int32_t m = e.st.model_nb >= 1 ? e.st.models[1].matrix : 0;
+  if (m == 0) interp_error(session, "matrix-type models only");
+  return m;
+}
+
+// The checks that a fitness landscape of matrix m needs; kavc draws none.
+void landscape_checks(command_session& session, int32_t m) {
+  const engine& e = session.e;
+  const matrix_record& mat = e.st.mats[m];
+  if (!is_nonnegative(mat.size, mat.value)) return interp_error(session, "matrix is negative");
+  if (is_time_dependent(e, m)) return interp_error(session, "matrix is time-dependent");
+  if (is_vector_dependent(e, m, model_vector_of(e, m)))
+    return interp_error(session, "matrix is vector-dependent");
+  if (is_random(e, m)) return interp_error(session, "matrix is random");
+}
+
+int32_t kind_of(const engine& e, const std::string& name) { return resolve(e, name).kind; }
+int32_t index_of(const engine& e, const std::string& name) { return resolve(e, name).index; }
+
+// «sens name»: a variable (of the first model's matrix), a matrix, or a
+// vector (refused); any other name does nothing.
+void sensitivity_one(command_session& session, const std::string& name, const analysis_reports& reports) {
+  engine& e = session.e;
+  const resolved r = resolve(e, name);
+  if (r.index == 0) return;
+  if (r.kind == tag_var) {
+    const int32_t m = first_model_matrix_or_error(session);
+    if (m != 0) reports.sensitivity(session, m, r.index);
+  } else if (r.kind == tag_mat) {
+    reports.sensitivity(session, r.index, 0);
+  } else if (r.kind == tag_vec) {
+    interp_error(session, "variable name expected");
+  }
+}
+
+// «sens a x» or «sens x y».
+void sensitivity_two(command_session& session, const std::string& first, const std::string& second,
+                     const analysis_reports& reports) {
+  engine& e = session.e;
+  const int32_t first_kind = kind_of(e, first);
+  if (index_of(e, first) == 0 || index_of(e, second) == 0 || kind_of(e, second) != tag_var) return;
+  if (first_kind == tag_mat) {
+    reports.sensitivity(session, index_of(e, first), index_of(e, second));
+  } else if (first_kind == tag_var) {
+    const int32_t m = first_model_matrix_or_error(session);
+    if (m != 0) landscape_checks(session, m);
+  }
+}
+
+// «sens a x y».
+void sensitivity_three(command_session& session, const std::vector<std::string>& items) {
+  const engine& e = session.e;
+  for (int k = 0; k < 3; ++k)
+    if (index_of(e, items[k]) == 0) return;
+  if (kind_of(e, items[0]) != tag_mat || kind_of(e, items[1]) != tag_var || kind_of(e, items[2]) != tag_var)
+    return;
+  landscape_checks(session, index_of(e, items[0]));
+}
+
+}  // namespace
+
+void property_command(command_session& session, std::string_view args, const analysis_reports& reports) {
+  engine& e = session.e;
+  const std::string name = trim_text(args);
+  if (name.empty()) {
+    const int32_t m = first_model_matrix_or_error(session);
+    if (m != 0) reports.properties(session, m);
+    return;
+  }
+  const resolved r = resolve(e, name);
+  if (r.index == 0 || r.kind != tag_mat) return interp_error(session, "unknown matrix name");
+  reports.properties(session, r.index);
+}
+
+void sensitivity_command(command_session& session, std::string_view args,
+                         const analysis_reports& reports) {
+  std::vector<std::string> items;
+  if (!trim_text(args).empty() && !command_items(session, args, items)) return;
+  switch (items.size()) {
+    case 0: {
+      const int32_t m = first_model_matrix_or_error(session);
+      if (m != 0) reports.sensitivity(session, m, 0);
+      return;
+    }
+    case 1: return sensitivity_one(session, items[0], reports);
+    case 2: return sensitivity_two(session, items[0], items[1], reports);
+    case 3: return sensitivity_three(session, items);
+    default: return;
+  }
+}
+
+void lyapunov_command(command_session& session, std::string_view args, const analysis_reports& reports) {
+  engine& e = session.e;
+  const std::string name = trim_text(args);
+  int32_t model = 1;
+  if (!name.empty()) {
+    const resolved r = resolve(e, name);
+    if (r.index == 0 || r.kind != tag_mod) return interp_error(session, "unknown model name");
+    model = r.index;
+  }
+  if (model > e.st.model_nb) return;  // nothing compiled
+  reports.lyapunov(session, model);
+}
+
+}  // namespace kav

@@ -1,0 +1,33 @@
+// The analysis commands of both programs: property, sensitivity and
+// lyapunov. Each reads and checks its arguments (the same checks and
+// messages in kavc and kav) and hands the matrix, variable or model it
+// settled on to the program's reports, which write the results in that
+// program's forms.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "jcommand.h"
+
+namespace kav {
+
+// A program's reports of the analyses.
+struct analysis_reports {
+  void (*properties)(command_session& session, int32_t m);
+  // x = 0: the entries of matrix m; else variable x.
+  void (*sensitivity)(command_session& session, int32_t m, int32_t x);
+  void (*lyapunov)(command_session& session, int32_t model);
+};
+
+// «prop [matrix]»: the properties of the matrix, or of the first model's.
+void property_command(command_session& session, std::string_view args, const analysis_reports& reports);
+
+// «sens», «sens x», «sens a», «sens a x», «sens x y», «sens a x y».
+void sensitivity_command(command_session& session, std::string_view args,
+                         const analysis_reports& reports);
+
+// «lyap [model]»: the Lyapunov exponent over 1000 steps, every 100 steps.
+void lyapunov_command(command_session& session, std::string_view args, const analysis_reports& reports);
+
+}  // namespace kav

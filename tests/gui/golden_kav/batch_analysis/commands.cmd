@@ -1,0 +1,2 @@
+prop
+sens
