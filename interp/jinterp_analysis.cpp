@@ -13,6 +13,7 @@
 #include "jmatrix.h"
 #include "jmatrix_prop.h"
 #include "jmatrix_sens.h"
+#include "jrun.h"
 #include "jsymb.h"
 #include "jsyntax_print.h"
 
@@ -41,8 +42,7 @@ void line(engine& e, const std::string& text) { e.out->write_line(text); }
 
 std::string yes_no(bool b) { return b ? "YES" : "NO"; }
 
-// The model's current time, a whole number of steps.
-std::string time_text(const engine& e) { return printf_text("%1.0Lf", e.st.vars[e.st.time_var].value); }
+std::string time_text(const engine& e) { return std::to_string(current_time(e)); }
 
 // ---- properties ------------------------------------------------------------
 
@@ -193,7 +193,7 @@ class lyapunov_lines final : public lyapunov_observer {
     if (window_ == nullptr) return false;
     window_->procproc();
     if (window_->take_break()) return true;
-    if (static_cast<int64_t>(e_.st.vars[e_.st.time_var].value) % 100 == 0) window_->status_time();
+    if (current_time(e_) % 100 == 0) window_->status_time();
     return false;
   }
 
