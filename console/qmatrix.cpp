@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "jcommand_analysis.h"
 #include "jengine.h"
 #include "jmath_eigen.h"
 #include "jeval.h"
@@ -39,25 +40,9 @@ void matrix_error(engine& e, const char* message) { report_error(e, prefix_matri
 // The model's current time, a whole number of steps.
 std::string time_text(const engine& e) { return fixed_text(e.st.vars[e.st.time_var].value, 0, 0); }
 
-std::string yes_no(bool b) { return b ? "YES" : "NO"; }
 
 // ---- properties ------------------------------------------------------------
 
-void write_classification(engine& e, int32_t m, const classification& c) {
-  line(e, "Matrix " + name_text(e, e.st.mats[m].name));
-  line(e, "Time dependent -> " + yes_no(c.time_dependent));
-  line(e, "Vector dependent -> " + yes_no(c.vector_dependent));
-  line(e, "Random -> " + yes_no(c.random));
-  line(e, "Non negative -> " + yes_no(c.nonnegative));
-  if (!c.nonnegative) return;
-  line(e, "Positive -> " + yes_no(c.positive));
-  line(e, "Primitive -> " + yes_no(c.primitive));
-  line(e, "Irreducible -> " + yes_no(c.irreducible));
-  line(e, "Leslie -> " + yes_no(c.leslie));
-  line(e, "Extended Leslie -> " + yes_no(c.extended_leslie));
-  line(e, "Size classified -> " + yes_no(c.size_classified));
-  line(e, c.multisite ? "Multisite -> YES [" + std::to_string(c.sites) + " sites]" : "Multisite -> NO");
-}
 
 void write_eigenvalues(engine& e, const dominant_eigen& d) {
   line(e, "Eigenvalues:");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "jmatrix.h"
+#include "jsymb.h"
 #include "jsyntax_text.h"
 
 namespace kav {
@@ -115,6 +116,27 @@ void lyapunov_command(command_session& session, std::string_view args, const ana
   }
   if (model > e.st.model_nb) return;  // nothing compiled
   reports.lyapunov(session, model);
+}
+
+namespace {
+std::string yes_no(bool b) { return b ? "YES" : "NO"; }
+}  // namespace
+
+void write_classification(engine& e, int32_t m, const classification& c) {
+  const auto line = [&e](const std::string& text) { e.out->write_line(text); };
+  line("Matrix " + name_text(e, e.st.mats[m].name));
+  line("Time dependent -> " + yes_no(c.time_dependent));
+  line("Vector dependent -> " + yes_no(c.vector_dependent));
+  line("Random -> " + yes_no(c.random));
+  line("Non negative -> " + yes_no(c.nonnegative));
+  if (!c.nonnegative) return;
+  line("Positive -> " + yes_no(c.positive));
+  line("Primitive -> " + yes_no(c.primitive));
+  line("Irreducible -> " + yes_no(c.irreducible));
+  line("Leslie -> " + yes_no(c.leslie));
+  line("Extended Leslie -> " + yes_no(c.extended_leslie));
+  line("Size classified -> " + yes_no(c.size_classified));
+  line(c.multisite ? "Multisite -> YES [" + std::to_string(c.sites) + " sites]" : "Multisite -> NO");
 }
 
 }  // namespace kav

@@ -11,6 +11,10 @@
 #include "jcommand.h"
 
 namespace kav {
+struct classification;
+}
+
+namespace kav {
 
 // A program's reports of the analyses.
 struct analysis_reports {
@@ -29,5 +33,8 @@ void sensitivity_command(command_session& session, std::string_view args,
 
 // «lyap [model]»: the Lyapunov exponent over 1000 steps, every 100 steps.
 void lyapunov_command(command_session& session, std::string_view args, const analysis_reports& reports);
+
+// The classification lines of matrix m, written alike by both programs.
+void write_classification(engine& e, int32_t m, const classification& c);
 
 }  // namespace kav

@@ -40,7 +40,6 @@ std::string g4_or_undefined(const std::optional<real>& x) { return x ? g4(*x) : 
 
 void line(engine& e, const std::string& text) { e.out->write_line(text); }
 
-std::string yes_no(bool b) { return b ? "YES" : "NO"; }
 
 std::string time_text(const engine& e) { return std::to_string(current_time(e)); }
 
@@ -48,21 +47,6 @@ std::string time_text(const engine& e) { return std::to_string(current_time(e));
 
 void properties_error(engine& e, const char* message) { e.out->module_error(prefix_properties, message); }
 
-void write_classification(engine& e, int32_t m, const classification& c) {
-  line(e, "Matrix " + name_text(e, e.st.mats[m].name));
-  line(e, "Time dependent -> " + yes_no(c.time_dependent));
-  line(e, "Vector dependent -> " + yes_no(c.vector_dependent));
-  line(e, "Random -> " + yes_no(c.random));
-  line(e, "Non negative -> " + yes_no(c.nonnegative));
-  if (!c.nonnegative) return;
-  line(e, "Positive -> " + yes_no(c.positive));
-  line(e, "Primitive -> " + yes_no(c.primitive));
-  line(e, "Irreducible -> " + yes_no(c.irreducible));
-  line(e, "Leslie -> " + yes_no(c.leslie));
-  line(e, "Extended Leslie -> " + yes_no(c.extended_leslie));
-  line(e, "Size classified -> " + yes_no(c.size_classified));
-  line(e, c.multisite ? "Multisite -> YES [" + std::to_string(c.sites) + " sites]" : "Multisite -> NO");
-}
 
 // The rows of the eigenvalue grid, each row's cells joined, then the four
 // captions of the growth-rate labels.
