@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gedit.h"
 #include "gkav_images.h"
@@ -24,6 +25,8 @@ namespace {
 // Design geometry of the main window (scaled to the screen).
 const QRect main_window_design(2, 172, 426, 542);
 constexpr int status_widths[3] = {100, 140, 80};
+// How long the status bar shows that a command was refused.
+constexpr int refusal_message_ms = 5000;
 
 QString to_qstring(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -230,7 +233,7 @@ void tform_kav::create_status_bar() {
     QLabel* panel = StatusBar1[static_cast<std::size_t>(i)];
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     if (i < 3) {
-      panel->setFixedWidth(status_widths[i]);
+      panel->setMinimumWidth(status_widths[i]);
       bar->addWidget(panel);
     } else {
       bar->addWidget(panel, 1);
@@ -246,20 +249,32 @@ QString tform_kav::status_panel(int panel) const {
   return StatusBar1[static_cast<std::size_t>(panel)]->text();
 }
 
+void tform_kav::set_panel(int panel, const QString& text) {
+  QLabel* label = StatusBar1[static_cast<std::size_t>(panel)];
+  label->setText(text);
+  // The design widths are minimums: a panel never cuts its text (a cut
+  // "Montecarlo 1000 20000" would show a wrong count).
+  if (panel < 3) {
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() +
+                       2 * label->margin() + 6;
+    label->setMinimumWidth(std::max(status_widths[panel], needed));
+  }
+}
+
 void tform_kav::status_run(std::string_view text) {
-  StatusBar1[1]->setText(to_qstring(text));
+  set_panel(1, to_qstring(text));
   output_.write_line("> " + std::string(text));
 }
 
 void tform_kav::status_t_exec(int64_t ms) {
   const std::string text = format_elapsed(ms);
-  StatusBar1[2]->setText(to_qstring(text));
+  set_panel(2, to_qstring(text));
   if (batch_mode_) output_.write_batch_line(text);
 }
 
 void tform_kav::status_time() {
   if (!output_.transcript_on()) return;
-  StatusBar1[3]->setText(QStringLiteral("t = %1").arg(current_time()));
+  set_panel(3, QStringLiteral("t = %1").arg(current_time()));
 }
 
 long long tform_kav::current_time() const {
@@ -269,11 +284,11 @@ long long tform_kav::current_time() const {
 
 void tform_kav::status_traj(int32_t trajectory) {
   if (!output_.transcript_on()) return;
-  StatusBar1[3]->setText(QStringLiteral("traj = %1").arg(trajectory));
+  set_panel(3, QStringLiteral("traj = %1").arg(trajectory));
 }
 
 void tform_kav::status_file(const QString& name) {
-  StatusBar1[0]->setText(QFileInfo(name).fileName());
+  set_panel(0, QFileInfo(name).fileName());
 }
 
 void tform_kav::procproc() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -302,8 +317,18 @@ bool tform_kav::eventFilter(QObject* watched, QEvent* event) {
 
 bool tform_kav::refuse_when_busy() {
   if (!busy()) return false;
-  commands_error(QStringLiteral("a run is in progress (Ctrl-Alt breaks it)"));
+  const QString text = to_qstring(prefix_commands) +
+                       QStringLiteral("a run is in progress (Ctrl-Alt breaks it)");
+  statusBar()->showMessage(text, refusal_message_ms);
+  output_.write_line(text.toLatin1().toStdString());
   return true;
+}
+
+void tform_kav::end_busy() {
+  --busy_;
+  // Batch mode closes the window itself after its last line.
+  if (busy_ == 0 && close_pending_ && !batch_mode_)
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void tform_kav::commands_error(const QString& message) {
@@ -323,7 +348,18 @@ void tform_kav::showEvent(QShowEvent* event) {
 }
 
 void tform_kav::closeEvent(QCloseEvent* event) {
-  if (refuse_when_busy() || !editor_->close_pages()) {
+  if (busy()) {
+    // Break the run off as Ctrl+Alt does; the window closes when it ends.
+    if (!close_pending_) {
+      close_pending_ = true;
+      break_flag_ = true;
+      status_run("Stopped");
+    }
+    event->ignore();
+    return;
+  }
+  close_pending_ = false;
+  if (!editor_->close_pages()) {
     event->ignore();
     return;
   }

@@ -10,7 +10,10 @@
 // While a command or an action works on the engine, the window is busy:
 // lines typed then, and actions that would touch the engine, are refused,
 // because re-entering the engine in the middle of a step would corrupt the
-// run.
+// run. The refusal is a status-bar message and a transcript line, never a
+// modal box, which would hold the run until it is closed. Closing the
+// window during a run breaks the run off, as Ctrl+Alt does, and closes the
+// window once the run has ended.
 #pragma once
 
 #include <QLineEdit>
@@ -93,6 +96,8 @@ class tform_kav final : public QMainWindow, public kav_window {
   bool compiled() const { return compiled_; }
   bool batch_mode() const { return batch_mode_; }
   bool busy() const { return busy_ > 0; }
+  // The window was asked to close during a run: it closes when the run ends.
+  bool close_pending() const { return close_pending_; }
   // The text of a status-bar panel (0 to 3).
   QString status_panel(int panel) const;
   const command_history& history() const { return history_; }
@@ -155,8 +160,14 @@ class tform_kav final : public QMainWindow, public kav_window {
   void read_arguments(const kav_arguments& args);
   void set_model_actions_enabled(bool enabled);
   void execute_line(const std::string& line);
-  // False, after the refusal box, while a command or a run is in progress.
+  // True, after saying so in the status bar and the transcript, while a
+  // command or a run is in progress.
   bool refuse_when_busy();
+  // The end of a command or an action that worked on the engine: the
+  // window closes now if it was asked to during the run.
+  void end_busy();
+  // A status panel's text; the panel widens to show it whole.
+  void set_panel(int panel, const QString& text);
   long long current_time() const;
 
   kav_output output_;
@@ -209,6 +220,7 @@ class tform_kav final : public QMainWindow, public kav_window {
   bool compiled_ = false;       // the last compilation succeeded
   bool break_flag_ = false;
   int busy_ = 0;                // commands and actions working on the engine
+  bool close_pending_ = false;  // closing waits for the run to end
   bool batch_mode_ = false;
   bool started_ = false;        // the first show has run the start-up steps
   std::vector<std::string> batch_lines_;

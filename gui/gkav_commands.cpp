@@ -34,12 +34,16 @@ void tform_kav::execute_line(const std::string& line) {
   ++busy_;
   command_session session{*engine_, front_};
   execute_command(session, kav_commands(), line);
-  --busy_;
+  end_busy();
 }
 
 void tform_kav::enter_command_line(const QString& typed) {
   if (!compiled_) return;
-  if (refuse_when_busy()) return;
+  if (refuse_when_busy()) {
+    // The refused text must not stay to be glued onto the next command.
+    Edit1->clear();
+    return;
+  }
   const std::string line = trim_text(lower_text(typed.toLatin1().toStdString()));
   output_.write_line("> " + line);
   if (!line.empty()) history_.store(line);
@@ -69,7 +73,7 @@ bool tform_kav::compile() {
   // A failed compilation has emptied the store: nothing is left for the
   // model actions to work on.
   set_model_actions_enabled(compiled_);
-  --busy_;
+  end_busy();
   return compiled_;
 }
 
@@ -90,6 +94,7 @@ void tform_kav::montecarlo_runExecute() {
 void tform_kav::run_batch() {
   compile();
   for (const std::string& line : batch_lines_) {
+    if (close_pending_) break;  // the window was closed during the batch
     output_.write_line("> " + line);
     execute_line(line);
   }

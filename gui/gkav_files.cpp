@@ -60,6 +60,7 @@ void tform_kav::read_arguments(const kav_arguments& args) {
   if (!read_file(QString::fromLocal8Bit(args.commands.c_str()), bytes)) return;
   batch_lines_ = split_lines(bytes);
   batch_mode_ = true;
+  output_.set_batch_mode(true);
   if (!args.output.empty() && !output_.open_batch_file(args.output))
     commands_error(QStringLiteral("could not create the file %1").arg(QString::fromLocal8Bit(args.output.c_str())));
 }

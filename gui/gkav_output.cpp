@@ -75,7 +75,12 @@ void kav_output::module_error(std::string_view prefix, std::string_view message)
     write_line(text);
     return;
   }
-  if (prefix == prefix_symb) write_line(text);
+  if (prefix == prefix_symb) {
+    // A store message is a line and a box; in batch mode the line says it.
+    write_line(text);
+    if (!batch_mode_) error_box(to_qstring(text));
+    return;
+  }
   error_box(to_qstring(text));
 }
 
@@ -87,7 +92,7 @@ void kav_output::fatal(std::string_view prefix, std::string_view message) {
   std::string text(prefix);
   text.append(message);
   write_line(text);
-  error_box(to_qstring(text));
+  if (!batch_mode_) error_box(to_qstring(text));
   // Nothing written may be lost: the output files and the batch output file
   // are closed before the program ends.
   if (engine_ != nullptr) close_files(*engine_);
@@ -96,6 +101,10 @@ void kav_output::fatal(std::string_view prefix, std::string_view message) {
 }
 
 void kav_output::error_box(const QString& text) {
+  if (batch_mode_) {
+    write_line(text.toLatin1().toStdString());
+    return;
+  }
   QMessageBox::critical(box_parent_, QStringLiteral("KAV"), text, QMessageBox::Ok);
 }
 

@@ -12,6 +12,9 @@
 //    number in one box.
 //  - Exhaustion of the store shows its box and ends the program at once,
 //    after closing the batch output file and the engine's output files.
+//  - In batch mode nobody is there to click: every box's text (with its
+//    prefix) becomes a transcript line instead, written to the batch output
+//    file like the others, and the batch goes on.
 #pragma once
 
 #include <QString>
@@ -52,6 +55,10 @@ class kav_output final : public text_output {
   bool transcript_on() const { return transcript_on_; }
   void set_transcript_on(bool on) { transcript_on_ = on; }
 
+  // Batch mode: boxes become lines (see above).
+  bool batch_mode() const { return batch_mode_; }
+  void set_batch_mode(bool on) { batch_mode_ = on; }
+
   // Creates (or empties) the batch output file; false when it cannot be.
   bool open_batch_file(const std::string& name);
   void close_batch_file();
@@ -65,7 +72,7 @@ class kav_output final : public text_output {
   void compile_error(std::string_view text, std::string_view message, int line) override;
   [[noreturn]] void fatal(std::string_view prefix, std::string_view message) override;
 
-  // A modal error box with one OK button.
+  // A modal error box with one OK button; a line in batch mode.
   void error_box(const QString& text);
 
  private:
@@ -75,6 +82,7 @@ class kav_output final : public text_output {
   QWidget* box_parent_ = nullptr;
   engine* engine_ = nullptr;
   bool transcript_on_ = true;
+  bool batch_mode_ = false;
   std::FILE* batch_file_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QFile>
 #include <QToolBar>
 
 #include "box_closer.h"
@@ -70,6 +71,9 @@ class gkav_test final : public QObject {
   void arguments_naming_no_file_are_ignored();
   void the_status_setters_fill_their_panels();
   void ctrl_alt_breaks_a_run_and_typed_lines_are_refused_meanwhile();
+  void closing_during_a_run_breaks_it_then_closes();
+  void status_panels_widen_to_show_their_whole_text();
+  void batch_mode_writes_box_texts_as_lines_and_goes_on();
   void the_run_actions_run_the_commands();
   void notext_switches_the_transcript();
 };
@@ -293,10 +297,15 @@ void gkav_test::ctrl_alt_breaks_a_run_and_typed_lines_are_refused_meanwhile() {
     QTest::keyPress(&window->command_line(), Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
   });
   type_line(*window, QStringLiteral("run 100000000"));
-  QCOMPARE(boxes.texts,
-           QStringList{"Commands - a run is in progress (Ctrl-Alt breaks it)"});
+  // Refused without a box (a modal box would hold the run), said in the
+  // transcript and the status bar, and the refused text cleared.
+  const QString refusal = QStringLiteral("Commands - a run is in progress (Ctrl-Alt breaks it)");
+  QVERIFY(boxes.texts.isEmpty());
+  QCOMPARE(window->statusBar()->currentMessage(), refusal);
+  QVERIFY(window->command_line().text().isEmpty());
   QCOMPARE(window->status_panel(1), QStringLiteral("Stopped"));
   const QStringList lines = transcript_lines(*window);
+  QVERIFY(lines.contains(refusal));
   QVERIFY(lines.contains(QStringLiteral("> Stopped")));
   QVERIFY(!lines.contains(QStringLiteral("> init")));
   QCOMPARE(window->history().last, 1);  // only the run
@@ -305,6 +314,62 @@ void gkav_test::ctrl_alt_breaks_a_run_and_typed_lines_are_refused_meanwhile() {
   // Outside a run the key does nothing.
   QTest::keyPress(&window->command_line(), Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
   QVERIFY(!window->break_requested());
+}
+
+void gkav_test::closing_during_a_run_breaks_it_then_closes() {
+  auto window = compiled_window();
+  window->show();
+  box_closer boxes;
+  QTimer::singleShot(0, window.get(), [&window] { window->close(); });
+  type_line(*window, QStringLiteral("run 100000000"));
+  // The run stopped after a step, no box held it, and the close was kept.
+  QVERIFY(boxes.texts.isEmpty());
+  QVERIFY(window->eng().st.vars[window->eng().st.time_var].value < 100000000);
+  QVERIFY(transcript_lines(*window).contains(QStringLiteral("> Stopped")));
+  QVERIFY(window->isVisible());
+  QTRY_VERIFY(!window->isVisible());  // closed once the run had ended
+  QVERIFY(!window->close_pending());
+}
+
+void gkav_test::status_panels_widen_to_show_their_whole_text() {
+  tform_kav window{kav_arguments{}};
+  window.show();
+  const QString text = QStringLiteral("Montecarlo 1000 20000");
+  window.status_run(text.toStdString());
+  QCoreApplication::processEvents();
+  auto* panel = window.statusBar()->findChildren<QLabel*>().value(1);
+  QVERIFY(panel != nullptr);
+  QCOMPARE(panel->text(), text);
+  QVERIFY(panel->width() >= panel->fontMetrics().horizontalAdvance(text));
+  QVERIFY(panel->width() >= 140);  // the design width stays the least
+}
+
+void gkav_test::batch_mode_writes_box_texts_as_lines_and_goes_on() {
+  QTemporaryDir dir;
+  const QString model = dir.filePath(QStringLiteral("model.kav"));
+  const QString commands = dir.filePath(QStringLiteral("commands.cmd"));
+  const QString output = dir.filePath(QStringLiteral("out.txt"));
+  {
+    QFile m(model);
+    QVERIFY(m.open(QIODevice::WriteOnly));
+    m.write(leslie_model);
+    QFile c(commands);
+    QVERIFY(c.open(QIODevice::WriteOnly));
+    c.write("run x\n{ still here\n");
+  }
+  box_closer boxes;
+  tform_kav window{kav_arguments{model.toStdString(), commands.toStdString(),
+                                 output.toStdString()}};
+  window.show();
+  QTRY_VERIFY(!window.isVisible());
+  QVERIFY(boxes.texts.isEmpty());
+  QFile out(output);
+  QVERIFY(out.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromLatin1(out.readAll()).split(QLatin1Char('\n'));
+  const qsizetype refused = lines.indexOf(QStringLiteral("> run x"));
+  QVERIFY(refused >= 0);
+  QCOMPARE(lines.value(refused + 1), QStringLiteral("Interp - integer expected"));
+  QCOMPARE(lines.value(refused + 2), QStringLiteral("> { still here"));
 }
 
 void gkav_test::the_run_actions_run_the_commands() {
