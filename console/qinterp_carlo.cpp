@@ -29,7 +29,11 @@ std::string estimate_line(std::string_view label, const estimate& est, int32_t m
 }
 
 // "%10.1f" for a time-course cell: one blank, 9 characters, 1 decimal.
-std::string course_cell(real x) { return " " + right_text(fixed_text(x, 1), 9); }
+std::string course_cell(real x) {
+  std::string cell(1, ' ');
+  cell += right_text(fixed_text(x, 1), 9);
+  return cell;
+}
 
 }  // namespace
 

@@ -43,7 +43,12 @@ void write_summary(engine& e) {
   std::string line = "t = " + std::to_string(current_time(e));
   for (int32_t k = 1; k <= e.text.count; ++k) {
     const variable_record& var = e.st.vars[e.text.vars[k]];
-    line += " " + name_text(e, var.name) + " = " + format_real(e, var.value);
+    // Appended piece by piece: g++ 12 at -O3 reports a false -Wrestrict on
+    // `" " + std::string`.
+    line += ' ';
+    line += name_text(e, var.name);
+    line += " = ";
+    line += format_real(e, var.value);
   }
   e.out->write_line(line);
 }
@@ -59,7 +64,11 @@ std::string right_text(std::string_view text, int width) {
 
 std::string right_int(int64_t value, int width) { return right_text(std::to_string(value), width); }
 
-std::string table_cell(real x) { return " " + right_text(fixed_text(x, decimals_of(x)), 9); }
+std::string table_cell(real x) {
+  std::string cell(1, ' ');
+  cell += right_text(fixed_text(x, decimals_of(x)), 9);
+  return cell;
+}
 
 void scatter_points::record(int32_t i, real x, real y) {
   if (i < 0 || i > max_scatter_points) return;
