@@ -139,6 +139,23 @@ class keyboard_lines final : public line_source {
   console_output& out_;
 };
 
+// The command file as the calculator reads it: its lines are lowered,
+// trimmed and echoed as command lines are.
+class command_file_lines final : public line_source {
+ public:
+  command_file_lines(std::FILE* commands, console_output& out) : commands_(commands), out_(out) {}
+  bool read_line(std::string_view, std::string& line) override {
+    if (!kav::read_line(commands_, line)) return false;
+    line = trim_text(lower_text(line));
+    out_.write_line("> " + line);
+    return true;
+  }
+
+ private:
+  std::FILE* commands_;
+  console_output& out_;
+};
+
 // Reads command lines from the command file or the keyboard until quit or
 // the end of the input.
 void command_loop(command_session& session, std::FILE* command_file, std::FILE* keyboard,
@@ -186,7 +203,8 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
   initialise(*e);
 
   keyboard_lines keys(keyboard, out);
-  kavc_front front(keys);
+  command_file_lines file_lines(files.commands, out);
+  kavc_front front(files.commands != nullptr ? static_cast<line_source&>(file_lines) : keys);
   // Runs write the models' first variables until a text command says otherwise.
   set_default_text_list(*e, front.text_capacity());
   carlo_progress progress(carlo_progress::standard_error_terminal());

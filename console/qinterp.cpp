@@ -48,8 +48,9 @@ void scatter_command(command_session& session, std::string_view args) {
   for (int32_t k = 1; k <= scatter.y_count; ++k) scatter.ys[k] = vars[k];
 }
 
-// The desk calculator: expressions typed at the keyboard, evaluated with
-// the current values, until exit, quit or the end of the input.
+// The desk calculator: expressions read where the command lines come from
+// (the command file or the keyboard), evaluated with the current values,
+// until exit, quit or the end of the input.
 void calculator_command(command_session& session, std::string_view) {
   engine& e = session.e;
   e.out->write_line("Type exit or quit to return to main program");

@@ -13,8 +13,8 @@
 
 namespace kav {
 
-// Where the calculator reads its lines: the keyboard (standard input),
-// whatever the source of the command lines.
+// Where the calculator reads its lines: the source of the command lines
+// (the command file, or the keyboard when there is none).
 class line_source {
  public:
   virtual ~line_source() = default;

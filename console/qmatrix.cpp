@@ -200,11 +200,11 @@ namespace kav {
 
 void report_sensitivity(engine& e, int32_t m, int32_t x) {
   line(e, "Matrix " + name_text(e, e.st.mats[m].name));
-  const sensitivity_result r = analyse_sensitivities(e, m, x);
+  const sensitivity_result r = analyse_sensitivities(
+      e, m, x, [&e](const sensitivity_result& start) { line(e, "lambda = " + fixed(start.lambda, 6)); });
   if (r.status != eigen_status::ok) {
     matrix_error(e, eigen_status_message(r.status));
   } else {
-    line(e, "lambda = " + fixed(r.lambda, 6));
     if (r.computed && x != 0) {
       const std::string name = name_text(e, e.st.vars[x].name);
       line(e, "Sensitivity lambda to " + name + " = " + fixed(r.total, 4));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,63 @@ TEST_F(lyapunov_test, LagCountsTheEngineStepsAndEstimatesContinue) {
   ASSERT_EQ(r.steps.size(), 10u);
   EXPECT_EQ(r.steps.front(), 200);
   EXPECT_EQ(r.steps.back(), 1100);
+}
+
+TEST_F(lyapunov_test, GrowingStateKeepsLnAAtEveryStep) {
+  // x reaches 1.5^1000 (about 1e176): a fixed offset of 1e-5 would be lost
+  // in rounding from about 1e14 on.
+  load_model(e, relation_model("1.5*x", "1"));
+  const recorded_estimate r = run(1000, 100);
+  ASSERT_EQ(r.values.size(), 10u);
+  for (real v : r.values) EXPECT_NEAR(v, std::log(1.5L), 1e-9L);
+}
+
+TEST_F(lyapunov_test, GrowingMatrixModelKeepsLnLambda) {
+  load_model(e,
+             "defmod pop(1)\nmat: a\nvec: w\n\ndefmat a(1)\n1.5\n\ndefvec w(1)\nn1\n\n"
+             "defvar n1 = 1\n");
+  const recorded_estimate r = run(1000, 100);
+  ASSERT_EQ(r.values.size(), 10u);
+  for (real v : r.values) EXPECT_NEAR(v, std::log(1.5L), 1e-9L);
+}
+
+TEST_F(lyapunov_test, RandomGrowthRateGivesMeanLogRate) {
+  // The companion sees the reference's draws, whether they are made in the
+  // relation or in a derived variable.
+  const std::string in_relation = relation_model("lognormf(1.2, 0.3)*x", "1");
+  const std::string in_variable = relation_model("a*x", "1") + "\ndefvar a = lognormf(1.2, 0.3)\n";
+  for (const std::string& model : {in_relation, in_variable}) {
+    SCOPED_TRACE(model);
+    load_model(e, model);
+    const real& x = e.st.vars[e.st.rels[1].variable].value;
+    const real start = x;
+    const recorded_estimate r = run(1000, 1000);
+    // The mean of ln a(t) along the trajectory followed: ln(x(1000) / x(0)) / 1000.
+    ASSERT_EQ(r.values.size(), 1u);
+    EXPECT_NEAR(r.values[0], std::log(x / start) / 1000, 1e-9L);
+    EXPECT_LT(std::fabs(r.values[0]), 1.0L);
+  }
+}
+
+TEST_F(lyapunov_test, TimeDependentRateGivesMeanLogRate) {
+  // a(t) = 1.5 + sin t, taken at the reference's own time.
+  load_model(e, relation_model("(1.5 + sin(t))*x", "1"));
+  const recorded_estimate r = run(100, 100);
+  real expected = 0;
+  for (int t = 0; t < 100; ++t) expected += std::log(1.5L + std::sin(static_cast<real>(t)));
+  ASSERT_EQ(r.values.size(), 1u);
+  EXPECT_NEAR(r.values[0], expected / 100, 1e-9L);
+}
+
+TEST_F(lyapunov_test, ReferenceFollowsTheRunTrajectory) {
+  const std::string model = relation_model("lognormf(1.2, 0.3)*x", "1");
+  testing::capture_output out;
+  const std::unique_ptr<engine> plain = make_engine(program_kind::kavc, out);
+  load_model(*plain, model);
+  for (int k = 0; k < 300; ++k) advance_step(*plain);
+  load_model(e, model);
+  run(300, 100);
+  EXPECT_EQ(e.st.vars[e.st.rels[1].variable].value, plain->st.vars[plain->st.rels[1].variable].value);
 }
 
 }  // namespace

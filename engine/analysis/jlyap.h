@@ -1,13 +1,15 @@
 // The largest Lyapunov exponent of one model, estimated along the model's
-// own trajectory: a companion state is kept at distance d0 = 1e-5 from the
-// reference state, mapped one step with the model's relations (or matrix)
-// after every reference step, and pulled back to distance d0 along the line
-// through the two points. The running mean of ln0(distance / d0) is the
-// estimate; it is reported whenever the engine's step count is a multiple
-// of the lag.
+// own trajectory: a companion state is kept at distance d = 1e-5 x max(1,
+// |x|) from the reference state x, mapped one step with the model's
+// relations (or matrix) alongside every reference step, at the reference's
+// time and with the reference's random draws, and pulled back to distance d
+// along the line through the two points. The running mean of
+// ln0(separation / d) is the estimate; it is reported whenever the engine's
+// step count is a multiple of the lag.
 //
 // The model is not re-initialised: the estimate continues from the current
-// state, and the reference trajectory advances as in a run.
+// class values (the derived variables are evaluated afresh at the start),
+// and the reference trajectory advances as in a run.
 #pragma once
 
 #include <cstdint>

@@ -61,7 +61,8 @@ bool variable_contributions(engine& e, sensitivity_result& res, const matrix_rec
 
 }  // namespace
 
-sensitivity_result analyse_sensitivities(engine& e, int32_t m, int32_t x) {
+sensitivity_result analyse_sensitivities(engine& e, int32_t m, int32_t x,
+                                         const std::function<void(const sensitivity_result&)>& after_start) {
   const matrix_record& mat = e.st.mats[m];
   sensitivity_result res;
   res.n = mat.size;
@@ -72,8 +73,8 @@ sensitivity_result analyse_sensitivities(engine& e, int32_t m, int32_t x) {
   if (d.status != eigen_status::ok) return res;
   res.lambda = d.lambda;
   const stable_vectors sv = analyse_vectors(e, res.n, mat.value, d.lambda);
-  if (!sv.ok()) return res;
-  const real vw = dot_product(res.n, sv.v, sv.w);
+  const real vw = sv.ok() ? dot_product(res.n, sv.v, sv.w) : 0;
+  if (after_start) after_start(res);
   if (vw == 0) return res;
   for (int32_t i = 1; i <= res.n; ++i)
     for (int32_t j = 1; j <= res.n; ++j) res.s[i][j] = sv.v[i] * sv.w[j] / vw;

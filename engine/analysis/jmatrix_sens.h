@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "jmath_matrix.h"
 #include "jmatrix.h"
@@ -40,7 +41,13 @@ struct sensitivity_result {
 };
 
 // x = 0: sensitivities to the entries of matrix m; else to variable x.
-sensitivity_result analyse_sensitivities(engine& e, int32_t m, int32_t x);
+// `after_start`, when given, is called once lambda, the eigenvectors and
+// <v, w> have been found (also when the analysis then stops silently) and
+// before any derivative is formed: a report writes its lambda line there,
+// so that a derivative's error message follows it.
+sensitivity_result analyse_sensitivities(
+    engine& e, int32_t m, int32_t x,
+    const std::function<void(const sensitivity_result&)>& after_start = {});
 
 struct stochastic_result {
   bool ok = false;  // false: the run stopped; the model stands at that step

@@ -226,11 +226,11 @@ void kav_report_properties(engine& e, int32_t m) {
 
 void kav_report_sensitivity(engine& e, kav_window* window, int32_t m, int32_t x) {
   line(e, "Matrix " + name_text(e, e.st.mats[m].name));
-  const sensitivity_result r = analyse_sensitivities(e, m, x);
+  const sensitivity_result r = analyse_sensitivities(
+      e, m, x, [&e](const sensitivity_result& start) { line(e, "  Lambda = " + g6(start.lambda)); });
   if (r.status != eigen_status::ok) {
     e.out->module_error(prefix_sensitivities, eigen_status_message(r.status));
   } else {
-    line(e, "  Lambda = " + g6(r.lambda));
     if (r.computed && x != 0) {
       const std::string name = name_text(e, e.st.vars[x].name);
       line(e, "Sensitivity lambda to " + name + " = " + g4(r.total));

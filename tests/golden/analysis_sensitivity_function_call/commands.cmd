@@ -1,0 +1,4 @@
+sens a f
+sens f
+sens a
+quit

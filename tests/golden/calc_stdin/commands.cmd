@@ -1,4 +1,0 @@
-calc
-{ back
-calc
-{ done
