@@ -11,7 +11,7 @@ void properties(command_session& session, int32_t m) { report_properties(session
 void sensitivity(command_session& session, int32_t m, int32_t x) { report_sensitivity(session.e, m, x); }
 void lyapunov(command_session& session, int32_t model) { report_lyapunov(session.e, model); }
 
-constexpr analysis_reports kavc_reports{properties, sensitivity, lyapunov};
+constexpr analysis_reports kavc_reports{properties, sensitivity, lyapunov, nullptr};
 
 }  // namespace
 

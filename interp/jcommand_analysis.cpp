@@ -19,15 +19,20 @@ int32_t first_model_matrix_or_error(command_session& session) {
   return m;
 }
 
-// The checks that a fitness landscape of matrix m needs; kavc draws none.
-void landscape_checks(command_session& session, int32_t m) {
+// The checks that a fitness landscape of matrix m needs.
+bool landscape_checks(command_session& session, int32_t m) {
   const engine& e = session.e;
   const matrix_record& mat = e.st.mats[m];
-  if (!is_nonnegative(mat.size, mat.value)) return interp_error(session, "matrix is negative");
-  if (is_time_dependent(e, m)) return interp_error(session, "matrix is time-dependent");
-  if (is_vector_dependent(e, m, model_vector_of(e, m)))
-    return interp_error(session, "matrix is vector-dependent");
-  if (is_random(e, m)) return interp_error(session, "matrix is random");
+  if (!is_nonnegative(mat.size, mat.value)) return refuse(session, "matrix is negative");
+  if (is_time_dependent(e, m)) return refuse(session, "matrix is time-dependent");
+  if (is_vector_dependent(e, m, model_vector_of(e, m))) return refuse(session, "matrix is vector-dependent");
+  if (is_random(e, m)) return refuse(session, "matrix is random");
+  return true;
+}
+
+// The landscape of matrix m over x and y, after its checks; kavc draws none.
+void landscape(command_session& session, int32_t m, int32_t x, int32_t y, const analysis_reports& reports) {
+  if (landscape_checks(session, m) && reports.landscape != nullptr) reports.landscape(session, m, x, y);
 }
 
 int32_t kind_of(const engine& e, const std::string& name) { return resolve(e, name).kind; }
@@ -59,18 +64,19 @@ void sensitivity_two(command_session& session, const std::string& first, const s
     reports.sensitivity(session, index_of(e, first), index_of(e, second));
   } else if (first_kind == tag_var) {
     const int32_t m = first_model_matrix_or_error(session);
-    if (m != 0) landscape_checks(session, m);
+    if (m != 0) landscape(session, m, index_of(e, first), index_of(e, second), reports);
   }
 }
 
 // «sens a x y».
-void sensitivity_three(command_session& session, const std::vector<std::string>& items) {
+void sensitivity_three(command_session& session, const std::vector<std::string>& items,
+                       const analysis_reports& reports) {
   const engine& e = session.e;
   for (int k = 0; k < 3; ++k)
     if (index_of(e, items[k]) == 0) return;
   if (kind_of(e, items[0]) != tag_mat || kind_of(e, items[1]) != tag_var || kind_of(e, items[2]) != tag_var)
     return;
-  landscape_checks(session, index_of(e, items[0]));
+  landscape(session, index_of(e, items[0]), index_of(e, items[1]), index_of(e, items[2]), reports);
 }
 
 }  // namespace
@@ -100,7 +106,7 @@ void sensitivity_command(command_session& session, std::string_view args,
     }
     case 1: return sensitivity_one(session, items[0], reports);
     case 2: return sensitivity_two(session, items[0], items[1], reports);
-    case 3: return sensitivity_three(session, items);
+    case 3: return sensitivity_three(session, items, reports);
     default: return;
   }
 }

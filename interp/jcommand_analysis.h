@@ -22,6 +22,9 @@ struct analysis_reports {
   // x = 0: the entries of matrix m; else variable x.
   void (*sensitivity)(command_session& session, int32_t m, int32_t x);
   void (*lyapunov)(command_session& session, int32_t model);
+  // «sens x y», «sens a x y» once matrix m passed the landscape's checks;
+  // null in a program that draws no landscape.
+  void (*landscape)(command_session& session, int32_t m, int32_t x, int32_t y) = nullptr;
 };
 
 // «prop [matrix]»: the properties of the matrix, or of the first model's.

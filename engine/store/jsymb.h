@@ -55,8 +55,8 @@ inline constexpr int32_t history_size = 101;  // ring of past values
 inline constexpr int32_t real_zero = 1;
 inline constexpr int32_t real_one = 2;
 inline constexpr int32_t real_two = 3;
-inline constexpr int32_t real_param = 4;      // value of the parameter-run variable
-inline constexpr int32_t real_landscape = 5;  // working value of the fitness landscape
+inline constexpr int32_t real_param = 4;      // value of the parameter-run variable; the landscape's Y
+inline constexpr int32_t real_landscape = 5;  // working value of the fitness landscape's X
 
 // Indices of the 31 predefined functions, in table order.
 enum predefined_fun : int32_t {

@@ -7,6 +7,7 @@
 #include "jcommand.h"
 #include "jhelp.h"
 #include "jinterp_analysis.h"
+#include "jinterp_series.h"
 #include "jsyntax_text.h"
 
 namespace kav {
@@ -66,8 +67,8 @@ constexpr command_entry commands[] = {
     {'w', {"window", "w"}, nullptr},
     {'x', {"xscale", "x"}, nullptr},
     {'y', {"yscale", "y"}, nullptr},
-    {'k', {"spectrum", "spec", "k"}, nullptr},
-    {'o', {"correlation", "correl", "o"}, nullptr},
+    {'k', {"spectrum", "spec", "k"}, kav_spectrum_command},
+    {'o', {"correlation", "correl", "o"}, kav_correlation_command},
     {'+', {"add", "addgraph", "+"}, nullptr},
     {'!', {"save", "savegraph", "!"}, nullptr},
     {'>', {"skip", ">"}, nullptr},

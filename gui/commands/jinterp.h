@@ -20,7 +20,10 @@
 
 #include "jcarlo.h"
 #include "jcommand.h"
+#include "jcorrel.h"
+#include "jlandscape.h"
 #include "jrun.h"
+#include "jspectrum.h"
 
 namespace kav {
 
@@ -46,7 +49,23 @@ class kav_window {
   // The transcript switch of notext.
   virtual bool transcript_on() const = 0;
   virtual void set_transcript_on(bool on) = 0;
+
+  // Graph window 1, where the spectrum, the correlation and the landscape
+  // always draw (a window without graph windows draws nothing). Each
+  // picture clears the plot first unless the window superimposes.
+  virtual void draw_spectrum(const engine& /*e*/, int32_t /*variable*/, const spectrum_result& /*r*/) {}
+  virtual void draw_correlation(const engine& /*e*/, int32_t /*x*/, int32_t /*y*/,
+                                const correlation_result& /*r*/) {}
+  // Before the landscape's search: its status, and the plot cleared unless
+  // the window superimposes.
+  virtual void landscape_starting(const engine& /*e*/, int32_t /*x*/, int32_t /*y*/) {}
+  virtual void draw_landscape(const engine& /*e*/, const landscape_request& /*q*/,
+                              const landscape_result& /*r*/) {}
 };
+
+// The Init line of kav after the models were initialised: the seed in the
+// run panel and the transcript, the time panel.
+void write_init_line(kav_window& window, const engine& e);
 
 // kav's run view: the text interp block, buffered through the run and
 // written at its end as one block; the time panel every 100 steps; the

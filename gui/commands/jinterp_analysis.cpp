@@ -8,6 +8,7 @@
 
 #include "jcommand_analysis.h"
 #include "jengine.h"
+#include "jinterp_series.h"
 #include "jlyap.h"
 #include "jmath_eigen.h"
 #include "jmatrix.h"
@@ -199,7 +200,11 @@ void lyapunov(command_session& session, int32_t model) {
   kav_report_lyapunov(session.e, window_of(session), model);
 }
 
-constexpr analysis_reports kav_reports{properties, sensitivity, lyapunov};
+void landscape(command_session& session, int32_t m, int32_t x, int32_t y) {
+  kav_report_landscape(session.e, window_of(session), m, x, y);
+}
+
+constexpr analysis_reports kav_reports{properties, sensitivity, lyapunov, landscape};
 
 }  // namespace
 

@@ -68,10 +68,12 @@ void kav_carlo_view::carlo_end(engine& e, const carlo_result& result) {
   }
 }
 
-void kav_front::init_line(engine& e) {
-  window_.status_run("Init " + std::to_string(e.rng.base_seed - seed_offset));
-  window_.status_time();
+void write_init_line(kav_window& window, const engine& e) {
+  window.status_run("Init " + std::to_string(e.rng.base_seed - seed_offset));
+  window.status_time();
 }
+
+void kav_front::init_line(engine& e) { write_init_line(window_, e); }
 
 void kav_front::run_starting(engine&, int32_t steps, bool) {
   window_.status_run("Run " + std::to_string(steps));
