@@ -11,7 +11,7 @@
 //      under 0.1).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,7 +31,16 @@ namespace kav {
 namespace {
 
 using testing::capture_output;
-using clock_type = std::chrono::steady_clock;
+
+// The thread's CPU time: the machine may be shared, and the ratios compare
+// work, not waiting.
+struct clock_type {
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+};
 
 std::unique_ptr<engine> compiled(capture_output& out, const std::string& text) {
   auto e = make_engine(program_kind::kavc, out);
@@ -101,8 +110,8 @@ void BM_landscape_10x10(benchmark::State& state) {
     e->st.vars[q.y_var].def = y_def;
     e->st.vars[q.x_var].def = x_def;
     const auto end = clock_type::now();
-    landscape_seconds += std::chrono::duration<double>(middle - start).count();
-    evaluation_seconds += std::chrono::duration<double>(end - middle).count();
+    landscape_seconds += middle - start;
+    evaluation_seconds += end - middle;
     evaluations = r.evaluations;
   }
   state.counters["evaluations"] = static_cast<double>(evaluations);
@@ -132,8 +141,8 @@ void BM_spectrum_e13(benchmark::State& state) {
     fft(data, 1);
     const auto end = clock_type::now();
     benchmark::DoNotOptimize(data.data());
-    whole_seconds += std::chrono::duration<double>(middle - start).count();
-    transform_seconds += std::chrono::duration<double>(end - before_fft).count();
+    whole_seconds += middle - start;
+    transform_seconds += end - before_fft;
   }
   state.counters["transform_share"] = transform_seconds / whole_seconds;
 }
