@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include "jcommand.h"
 #include "jcompil.h"
@@ -11,15 +12,20 @@
 #include "jsyntax_text.h"
 #include "kavc_output.h"
 #include "kavc_progress.h"
+#include "kavc_signals.h"
 #include "qinterp.h"
 
 namespace kav {
 
 namespace {
 
+enum class line_read { line, end, too_long };
+
 // Reads one line without its line end (a trailing CR of a DOS file is
-// dropped too). False at the end of the file with nothing read.
-bool read_line(std::FILE* in, std::string& line) {
+// dropped too). A line longer than the compiler takes is cut after
+// max_line_length + 1 characters, the rest left unread: a file without
+// line ends (/dev/zero) must not fill the memory.
+line_read read_line(std::FILE* in, std::string& line) {
   line.clear();
   int c;
   bool any = false;
@@ -27,18 +33,20 @@ bool read_line(std::FILE* in, std::string& line) {
     any = true;
     if (c == '\n') break;
     line.push_back(static_cast<char>(c));
+    if (line.size() > max_line_length) return line_read::too_long;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
+  return any ? line_read::line : line_read::end;
 }
 
-void put_text(std::FILE* out, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out);
-}
-
-void put_line(std::FILE* out, std::string_view text) {
-  put_text(out, text);
-  std::fputc('\n', out);
+// A line from the keyboard: a signal interrupts the wait.
+line_read read_keyboard(std::FILE* keyboard, std::string& line) {
+  if (pending_interrupts() > 0 || termination_signal() != 0) return line_read::end;
+  set_interruptible_reads(true);
+  const line_read result = read_line(keyboard, line);
+  set_interruptible_reads(false);
+  if (pending_interrupts() > 0 || termination_signal() != 0) return line_read::end;
+  return result;
 }
 
 // Waits for Enter after a file error, so that a user who started kavc from
@@ -47,13 +55,13 @@ void put_line(std::FILE* out, std::string_view text) {
 void wait_for_enter(std::FILE* keyboard) {
   if (!isatty(fileno(keyboard))) return;
   std::string ignored;
-  read_line(keyboard, ignored);
+  read_keyboard(keyboard, ignored);
 }
 
-void print_banner(std::FILE* console) {
-  put_line(console, "       KAV");
-  put_line(console, "Kavrenna");
-  put_line(console, "");
+void print_banner(console_output& out) {
+  out.write_line("       KAV");
+  out.write_line("Kavrenna");
+  out.write_line("");
 }
 
 // The files named on the command line, opened in order.
@@ -61,67 +69,100 @@ struct console_files {
   std::string model_name;
   std::FILE* model = nullptr;
   std::FILE* commands = nullptr;
-  std::FILE* output = nullptr;
 
   ~console_files() {
     if (model != nullptr) std::fclose(model);
     if (commands != nullptr) std::fclose(commands);
-    if (output != nullptr) std::fclose(output);
   }
 };
 
+// Opens an input file; a directory opens but cannot be read, so it counts
+// as a file that is not there.
+std::FILE* open_input(const std::string& name) {
+  if (is_directory(name)) return nullptr;
+  return std::fopen(name.c_str(), "rb");
+}
+
+void file_message(console_output& out, std::FILE* keyboard, const std::string& text) {
+  out.write_line("Error: " + text);
+  out.flush();
+  wait_for_enter(keyboard);
+}
+
+// Why the output file argument cannot be used: it would overwrite the
+// model or command file, or write into a file already written.
+std::string output_refusal(const engine& e, const std::string& name) {
+  const std::optional<file_role> role = role_of_file(e, name);
+  if (!role) return {};
+  switch (*role) {
+    case file_role::model: return name + " could not open file: it is the model file";
+    case file_role::commands: return name + " could not open file: it is the command file";
+    case file_role::output: break;
+  }
+  return name + " could not open file: it is already open";
+}
+
+// The output file argument: the output goes there from now on.
+void open_output(engine& e, const std::string& name, std::FILE* keyboard, console_output& out) {
+  if (const std::string refusal = output_refusal(e, name); !refusal.empty())
+    return file_message(out, keyboard, refusal);
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return file_message(out, keyboard, name + " could not open file");
+  out.redirect(file, name);
+  reserve_file(e, identity_of_stream(file), file_role::output);
+}
+
 // Asks for or takes the model file name and opens the files. False when the
 // program must end (empty answer or unreadable model file).
-bool open_files(const std::vector<std::string>& args, std::FILE* keyboard,
-                std::FILE* console, console_files& files, int& status) {
+bool open_files(engine& e, const std::vector<std::string>& args, std::FILE* keyboard,
+                console_output& out, console_files& files, int& status) {
   status = exit_ok;
   if (args.empty()) {
-    put_text(console, "File name ? ");
-    std::fflush(console);
+    out.write_text("File name ? ");
+    out.flush();
     std::string answer;
-    read_line(keyboard, answer);
+    if (read_keyboard(keyboard, answer) != line_read::line) return false;
     files.model_name = trim_text(answer);
     if (files.model_name.empty()) return false;
   } else {
     files.model_name = args[0];
   }
-  files.model = std::fopen(files.model_name.c_str(), "rb");
+  files.model = open_input(files.model_name);
   if (files.model == nullptr) {
-    put_line(console, "Error: " + files.model_name + " file not found");
-    std::fflush(console);
-    wait_for_enter(keyboard);
+    file_message(out, keyboard, files.model_name + " file not found");
     status = exit_file_error;
     return false;
   }
+  reserve_file(e, identity_of_stream(files.model), file_role::model);
   if (args.size() >= 2) {
-    files.commands = std::fopen(args[1].c_str(), "rb");
+    files.commands = open_input(args[1]);
     if (files.commands == nullptr) {
-      put_line(console, "Error: " + args[1] + " file not found");
-      std::fflush(console);
-      wait_for_enter(keyboard);
+      file_message(out, keyboard, args[1] + " file not found");
       return true;
     }
+    reserve_file(e, identity_of_stream(files.commands), file_role::commands);
   }
-  if (files.commands != nullptr && args.size() >= 3) {
-    files.output = std::fopen(args[2].c_str(), "wb");
-    if (files.output == nullptr) {
-      put_line(console, "Error: " + args[2] + " could not open file");
-      std::fflush(console);
-      wait_for_enter(keyboard);
-    }
-  }
+  if (files.commands != nullptr && args.size() >= 3) open_output(e, args[2], keyboard, out);
   return true;
 }
 
 // Compiles the model file, each line lowered and trimmed, up to its end or
-// its first error.
+// its first error. A line too long is handed over as it was read, for the
+// compiler to refuse.
 void compile_model(engine& e, std::FILE* model, const std::string& name, console_output& out) {
   compiler c;
   start_compile(e, c);
   std::string line;
-  while (!c.error && read_line(model, line)) compile_next_line(e, c, trim_text(lower_text(line)));
+  for (line_read r; !c.error && (r = read_line(model, line)) != line_read::end;) {
+    if (r == line_read::too_long) compile_next_line(e, c, line);
+    else compile_next_line(e, c, trim_text(lower_text(line)));
+  }
   if (finish_compile(e, c)) out.write_line("-> file " + name + " has been compiled");
 }
+
+// A line of commands too long for any command: reported, and the source of
+// the lines is read no further.
+void line_too_long(console_output& out) { out.module_error(prefix_interp, "line too long"); }
 
 // The keyboard as the calculator reads it: the prompt goes where the
 // output goes.
@@ -129,9 +170,11 @@ class keyboard_lines final : public line_source {
  public:
   keyboard_lines(std::FILE* keyboard, console_output& out) : keyboard_(keyboard), out_(out) {}
   bool read_line(std::string_view prompt, std::string& line) override {
-    put_text(out_.sink(), prompt);
-    std::fflush(out_.sink());
-    return kav::read_line(keyboard_, line);
+    out_.write_text(prompt);
+    out_.flush();
+    const line_read r = read_keyboard(keyboard_, line);
+    if (r == line_read::too_long) line_too_long(out_);
+    return r == line_read::line;
   }
 
  private:
@@ -145,7 +188,9 @@ class command_file_lines final : public line_source {
  public:
   command_file_lines(std::FILE* commands, console_output& out) : commands_(commands), out_(out) {}
   bool read_line(std::string_view, std::string& line) override {
-    if (!kav::read_line(commands_, line)) return false;
+    const line_read r = kav::read_line(commands_, line);
+    if (r == line_read::too_long) line_too_long(out_);
+    if (r != line_read::line) return false;
     line = trim_text(lower_text(line));
     out_.write_line("> " + line);
     return true;
@@ -156,44 +201,85 @@ class command_file_lines final : public line_source {
   console_output& out_;
 };
 
-// Reads command lines from the command file or the keyboard until quit or
-// the end of the input.
-void command_loop(command_session& session, std::FILE* command_file, std::FILE* keyboard,
-                  console_output& out) {
-  std::string line;
-  while (!session.quit) {
-    if (command_file != nullptr) {
-      if (!read_line(command_file, line)) break;
+// The console's control of long commands: the output is flushed before the
+// first step, and a SIGINT (or SIGTERM, SIGHUP) breaks the command off.
+class console_control final : public command_control {
+ public:
+  explicit console_control(console_output& out) : out_(out) {}
+  void steps_starting() override { out_.flush(); }
+  bool break_requested() override {
+    if (termination_signal() != 0) return true;
+    if (pending_interrupts() == 0) return false;
+    broke_ = true;
+    return true;
+  }
+  // After a command: the interrupt that broke it is taken. True when the
+  // program must end (a further interrupt, or one the command did not
+  // take).
+  bool command_done() {
+    if (broke_) take_interrupt();
+    broke_ = false;
+    return pending_interrupts() > 0;
+  }
+
+ private:
+  console_output& out_;
+  bool broke_ = false;
+};
+
+// The next command line, echoed when it comes from the command file; false
+// at the end of the lines.
+bool next_command(std::FILE* command_file, std::FILE* keyboard, console_output& out,
+                  std::string& line) {
+  line_read r;
+  if (command_file != nullptr) {
+    r = read_line(command_file, line);
+    if (r == line_read::line) {
       line = trim_text(lower_text(line));
       out.write_line("> " + line);
-    } else {
-      put_text(out.sink(), "? ");
-      std::fflush(out.sink());
-      // The end of the keyboard input ends the program as quit does.
-      if (!read_line(keyboard, line)) break;
     }
+  } else {
+    out.write_text("? ");
+    out.flush();
+    // The end of the keyboard input ends the program as quit does.
+    r = read_keyboard(keyboard, line);
+  }
+  if (r == line_read::too_long) line_too_long(out);
+  // The echo is out before the command starts.
+  out.flush();
+  return r == line_read::line;
+}
+
+// Reads command lines from the command file or the keyboard until quit,
+// the end of the input, or a signal that ends the program.
+void command_loop(command_session& session, console_control& control, std::FILE* command_file,
+                  std::FILE* keyboard, console_output& out, carlo_progress& progress) {
+  std::string line;
+  while (!session.quit && termination_signal() == 0 && pending_interrupts() == 0) {
+    if (!next_command(command_file, keyboard, out, line)) break;
     execute_command(session, kavc_commands(), line);
-    std::fflush(out.sink());
+    progress.erase();
+    if (control.command_done()) break;
+    out.flush();
   }
 }
 
 }  // namespace
 
 int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FILE* console) {
-  print_banner(console);
   console_output out(console);
+  print_banner(out);
   std::unique_ptr<engine> e = make_engine(program_kind::kavc, out);
   out.attach(*e);
+  // Output redirected by the shell into a file: no file command may open
+  // that file a second time.
+  reserve_file(*e, identity_of_stream(console), file_role::output);
 
   console_files files;
   int status = exit_ok;
-  if (!open_files(args, keyboard, console, files, status)) {
-    std::fflush(console);
-    return status;
-  }
-  if (files.output != nullptr) {
-    std::fflush(console);
-    out.set_sink(files.output);
+  if (!open_files(*e, args, keyboard, out, files, status)) {
+    out.finish();
+    return out.lost() && status == exit_ok ? exit_output_lost : status;
   }
   compile_model(*e, files.model, files.model_name, out);
   std::fclose(files.model);
@@ -205,16 +291,19 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
   keyboard_lines keys(keyboard, out);
   command_file_lines file_lines(files.commands, out);
   kavc_front front(files.commands != nullptr ? static_cast<line_source&>(file_lines) : keys);
+  console_control control(out);
+  front.set_control(&control);
   // Runs write the models' first variables until a text command says otherwise.
   set_default_text_list(*e, front.text_capacity());
   carlo_progress progress(carlo_progress::standard_error_terminal());
   front.watch_carlo(&progress);
   command_session session{*e, front};
-  command_loop(session, files.commands, keyboard, out);
+  command_loop(session, control, files.commands, keyboard, out, progress);
 
   close_files(*e);
-  std::fflush(out.sink());
-  return exit_ok;
+  out.finish();
+  if (const int signal = termination_signal(); signal != 0) return 128 + signal;
+  return out.lost() || e->files.output_lost ? exit_output_lost : exit_ok;
 }
 
 }  // namespace kav

@@ -12,6 +12,8 @@ namespace kav {
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_file_error = 1;  // the model file could not be opened
 inline constexpr int exit_fatal = 2;       // the model store was exhausted
+inline constexpr int exit_output_lost = 3; // some output could not be written
+// A SIGTERM or SIGHUP ends kavc with 128 + the signal.
 
 // Runs kavc with its positional arguments; the keyboard is `keyboard` and the
 // console is `console`. Returns the exit status.

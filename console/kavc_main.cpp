@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kavc_console.h"
+#include "kavc_signals.h"
 
 namespace {
 constexpr const char* usage =
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     std::fputs(version, stdout);
     return 0;
   }
+  kav::install_signal_handlers();
   std::vector<std::string> args;
   for (int i = 1; i < argc && i <= 3; ++i) args.emplace_back(argv[i]);
   return kav::run_kavc(args, stdin, stdout);

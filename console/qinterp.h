@@ -23,6 +23,17 @@ class line_source {
   virtual bool read_line(std::string_view prompt, std::string& line) = 0;
 };
 
+// What kavc's console does around a long command (a run, a Monte Carlo run,
+// an analysis that simulates): flushes what the command has written before
+// its first step, so that its echo and header are never lost, and says
+// after every step whether the user asked to break the command off.
+class command_control {
+ public:
+  virtual ~command_control() = default;
+  virtual void steps_starting() {}
+  virtual bool break_requested() { return false; }
+};
+
 inline constexpr int32_t kavc_text_capacity = 20;
 inline constexpr int32_t max_scatter_ys = 3;
 inline constexpr int32_t max_scatter_points = 100000;
@@ -41,6 +52,7 @@ struct scatter_list {
 
 class kavc_run_view;
 class kavc_carlo_view;
+class kavc_break_view;
 
 class kavc_front final : public command_front {
  public:
@@ -63,6 +75,9 @@ class kavc_front final : public command_front {
 
   scatter_list& scatter() { return scatter_; }
   line_source& keyboard() { return keyboard_; }
+  // The console's control of long commands (by default none).
+  void set_control(command_control* control) { control_ = control != nullptr ? control : &no_control_; }
+  command_control& control() { return *control_; }
 
  private:
   line_source& keyboard_;
@@ -70,8 +85,11 @@ class kavc_front final : public command_front {
   std::unique_ptr<kavc_run_view> run_view_;
   std::unique_ptr<kavc_carlo_view> carlo_view_;
   carlo_observer* carlo_extra_ = nullptr;
-  run_observer* run_list_[1] = {};
-  carlo_observer* carlo_list_[2] = {};
+  command_control no_control_;
+  command_control* control_ = &no_control_;
+  std::unique_ptr<kavc_break_view> break_view_;
+  run_observer* run_list_[2] = {};
+  carlo_observer* carlo_list_[3] = {};
 };
 
 std::span<const command_entry> kavc_commands();

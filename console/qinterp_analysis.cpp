@@ -1,6 +1,7 @@
 #include "qinterp_analysis.h"
 
 #include "jcommand_analysis.h"
+#include "qinterp.h"
 #include "qmatrix.h"
 
 namespace kav {
@@ -9,7 +10,9 @@ namespace {
 
 void properties(command_session& session, int32_t m) { report_properties(session.e, m); }
 void sensitivity(command_session& session, int32_t m, int32_t x) { report_sensitivity(session.e, m, x); }
-void lyapunov(command_session& session, int32_t model) { report_lyapunov(session.e, model); }
+void lyapunov(command_session& session, int32_t model) {
+  report_lyapunov(session.e, model, &static_cast<kavc_front&>(session.front).control());
+}
 
 constexpr analysis_reports kavc_reports{properties, sensitivity, lyapunov, nullptr};
 

@@ -12,6 +12,7 @@
 #include "jmatrix.h"
 #include "jmatrix_prop.h"
 #include "jmatrix_sens.h"
+#include "qinterp.h"
 
 namespace kav {
 
@@ -148,13 +149,15 @@ void write_entry_sensitivities(engine& e, const sensitivity_result& r) {
 
 class lyapunov_lines final : public lyapunov_observer {
  public:
-  explicit lyapunov_lines(engine& e) : e_(e) {}
+  lyapunov_lines(engine& e, command_control* control) : e_(e), control_(control) {}
   void report(int32_t step, real lambda) override {
     line(e_, "   " + int_text(step, 5) + " " + fixed_text(lambda, 10, 6));
   }
+  bool stop_requested() override { return control_ != nullptr && control_->break_requested(); }
 
  private:
   engine& e_;
+  command_control* control_;
 };
 
 }  // namespace
@@ -235,8 +238,9 @@ void report_stochastic(engine& e, int32_t m, int32_t x, int32_t steps) {
   line(e, "Stochastic elasticity  lambda to " + name + " = " + fixed(r.total_elasticity, 4));
 }
 
-void report_lyapunov(engine& e, int32_t model) {
-  lyapunov_lines lines(e);
+void report_lyapunov(engine& e, int32_t model, command_control* control) {
+  if (control != nullptr) control->steps_starting();
+  lyapunov_lines lines(e, control);
   lyapunov_estimate(e, model, 1000, 100, lines);
 }
 

@@ -17,6 +17,7 @@
 namespace kav {
 
 struct engine;
+class command_control;
 
 // The properties analysis of matrix m (0: "No matrix-type model").
 void report_properties(engine& e, int32_t m);
@@ -30,7 +31,8 @@ void report_sensitivity(engine& e, int32_t m, int32_t x);
 void report_stochastic(engine& e, int32_t m, int32_t x, int32_t steps);
 
 // Lyapunov exponent of a model over 1000 steps, a line every 100 steps.
-void report_lyapunov(engine& e, int32_t model);
+// The control, when given, may break the estimate off after any step.
+void report_lyapunov(engine& e, int32_t model, command_control* control = nullptr);
 
 // x in fixed notation with `decimals` decimals, right-aligned in at least
 // `width` characters; never "-0.00..", "undefined" when not finite.

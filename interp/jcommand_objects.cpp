@@ -134,6 +134,10 @@ void file_command(command_session& session, std::string_view args) {
     if (!read_file_column(session, items[k], columns.vars[c], columns.precision[c])) return;
   }
   if (find_file(e, name) != 0) return interp_error(session, "file already opened");
+  // Another name of a file already open, or of the model or command file:
+  // opening it would overwrite an input or interleave two outputs.
+  if (const std::string conflict = output_conflict(e, name); !conflict.empty())
+    return interp_error(session, conflict);
   const int32_t i = new_file(e, name);
   if (i == 0) return;
   std::FILE* stream = std::fopen(name.c_str(), "w");

@@ -105,10 +105,9 @@ void set_default_text_list(engine& e, int32_t capacity) {
 
 void write_file_lines(engine& e, int32_t index, bool trajectory) {
   for (int32_t i = 1; i <= e.st.fic_nb; ++i) {
-    const file_record& file = e.st.files[i];
-    if (file.stream == nullptr) continue;
-    const std::string line = file_line(e, file, index, trajectory);
-    std::fwrite(line.data(), 1, line.size(), file.stream);
+    file_record& file = e.st.files[i];
+    if (file.stream == nullptr || file.failed) continue;
+    write_output(e, file, file_line(e, file, index, trajectory));
   }
 }
 
@@ -160,6 +159,8 @@ void parameter_run(engine& e, int32_t steps, run_observers observers) {
     broken = !step_loop(e, r, observers, false);
     for (run_observer* o : observers) o->run_end(e, r);
     write_growth_rates(e, r);
+    // Runs of no step ask no question; the series must still be breakable.
+    if (steps == 0 && !broken) broken = !all_continue(e, observers);
   }
   end_parameter_mode(e);
   initialise(e);

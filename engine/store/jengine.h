@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "jeval_state.h"
+#include "jfiles.h"
 #include "jmath_eigen.h"
 #include "jmath_random.h"
 #include "jrun.h"
@@ -45,6 +46,7 @@ struct engine {
   run_settings settings;       // T, S, thresholds, tobs, parameter run
   eval_state ev;               // evaluation error flag, time, update order
   text_list text;              // the variables runs write as text
+  file_state files;            // the program's own files; output lost or not
 };
 
 // The engine is several megabytes (variable histories, matrix blocks):

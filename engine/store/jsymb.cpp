@@ -417,7 +417,7 @@ int32_t new_file(engine& e, std::string_view text) {
 
 void remove_file(engine& e, int32_t i) {
   store& s = e.st;
-  if (s.files[i].stream != nullptr) std::fclose(s.files[i].stream);
+  close_output(e, s.files[i]);
   if (i != s.fic_nb) s.files[i] = std::move(s.files[s.fic_nb]);
   s.files[s.fic_nb] = {};
   --s.fic_nb;
@@ -425,13 +425,13 @@ void remove_file(engine& e, int32_t i) {
 
 void flush_files(engine& e) {
   for (int32_t i = 1; i <= e.st.fic_nb; ++i)
-    if (e.st.files[i].stream != nullptr) std::fflush(e.st.files[i].stream);
+    flush_output(e, e.st.files[i]);
 }
 
 void close_files(engine& e) {
   store& s = e.st;
   for (int32_t i = 1; i <= s.fic_nb; ++i) {
-    if (s.files[i].stream != nullptr) std::fclose(s.files[i].stream);
+    close_output(e, s.files[i]);
     s.files[i] = {};
   }
   s.fic_nb = 0;

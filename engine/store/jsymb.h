@@ -159,6 +159,7 @@ struct model_record {
 struct file_record {
   std::string name;
   std::FILE* stream = nullptr;  // owned by the file table; closed by close_file
+  bool failed = false;          // a write failed: reported, written no more
   int32_t var_count = 0;
   std::array<int32_t, max_file_vars + 1> vars{};
   std::array<int32_t, max_file_vars + 1> precision{};
