@@ -207,24 +207,13 @@ class console_control final : public command_control {
  public:
   explicit console_control(console_output& out) : out_(out) {}
   void steps_starting() override { out_.flush(); }
-  bool break_requested() override {
-    if (termination_signal() != 0) return true;
-    if (pending_interrupts() == 0) return false;
-    broke_ = true;
-    return true;
-  }
-  // After a command: the interrupt that broke it is taken. True when the
-  // program must end (a further interrupt, or one the command did not
-  // take).
-  bool command_done() {
-    if (broke_) take_interrupt();
-    broke_ = false;
-    return pending_interrupts() > 0;
-  }
+  bool break_requested() override { return signals_.break_requested(); }
+  // After a command: true when the program must end.
+  bool command_done() { return signals_.command_done(); }
 
  private:
   console_output& out_;
-  bool broke_ = false;
+  signal_watch signals_;
 };
 
 // The next command line, echoed when it comes from the command file; false

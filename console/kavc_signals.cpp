@@ -52,4 +52,17 @@ int termination_signal() { return termination; }
 
 void note_signal(int signal) { on_signal(signal); }
 
+bool signal_watch::break_requested() {
+  if (termination_signal() != 0) return true;
+  if (pending_interrupts() == 0) return false;
+  broke_ = true;
+  return true;
+}
+
+bool signal_watch::command_done() {
+  if (broke_) take_interrupt();
+  broke_ = false;
+  return pending_interrupts() > 0;
+}
+
 }  // namespace kav

@@ -30,4 +30,19 @@ int termination_signal();
 // Counts a signal as its handler does (for tests, without raising it).
 void note_signal(int signal);
 
+// The signals as one command at a time sees them.
+class signal_watch {
+ public:
+  // Asked after every step of a long command: true when it must stop
+  // (SIGINT, SIGTERM or SIGHUP since the command began).
+  bool break_requested();
+  // After the command: the SIGINT that broke it is taken. True when the
+  // program must end as quit does: a further SIGINT arrived, or one that
+  // the command could not take as a break.
+  bool command_done();
+
+ private:
+  bool broke_ = false;
+};
+
 }  // namespace kav

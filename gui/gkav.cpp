@@ -72,9 +72,15 @@ tform_kav::tform_kav(const kav_arguments& args) {
 
 tform_kav::~tform_kav() {
   qApp->removeEventFilter(this);
+  close_outputs();
+}
+
+void tform_kav::close_outputs() {
   close_files(*engine_);
   output_.close_batch_file();
 }
+
+bool tform_kav::output_lost() const { return engine_->files.output_lost || output_.batch_lost(); }
 
 void tform_kav::create_components() {
   auto* central = new QWidget(this);
@@ -373,7 +379,11 @@ void tform_kav::fileexitExecute() { close(); }
 int run_kav(const kav_arguments& args) {
   tform_kav window(args);
   window.show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The output files are closed with the window: a write that failed then
+  // still counts.
+  window.close_outputs();
+  return window.output_lost() ? kav_exit_output_lost : status;
 }
 
 }  // namespace kav

@@ -95,6 +95,10 @@ class tform_kav final : public QMainWindow, public kav_window {
   void set_model_file(const QString& name) { model_file_ = name; }
   bool compiled() const { return compiled_; }
   bool batch_mode() const { return batch_mode_; }
+  // Closes the output files and the batch output file (reporting a write
+  // that failed); whether any output of the session was lost.
+  void close_outputs();
+  bool output_lost() const;
   bool busy() const { return busy_ > 0; }
   // The window was asked to close during a run: it closes when the run ends.
   bool close_pending() const { return close_pending_; }

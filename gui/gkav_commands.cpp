@@ -98,7 +98,8 @@ void tform_kav::run_batch() {
     output_.write_line("> " + line);
     execute_line(line);
   }
-  output_.close_batch_file();
+  // A write error of an output file still reaches the batch output file.
+  close_outputs();
   close();
 }
 

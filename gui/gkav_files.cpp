@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <optional>
+
 #include "gedit.h"
+#include "jengine.h"
+#include "jfiles.h"
 #include "gkav.h"
 
 namespace kav {
@@ -43,6 +47,18 @@ std::vector<std::string> split_lines(const QByteArray& bytes) {
 bool is_existing_file(const std::string& name) {
   return !name.empty() && QFileInfo(QString::fromLocal8Bit(name.c_str())).isFile();
 }
+
+// Why the batch output file cannot be the file of that name: it would
+// overwrite the model or the command file.
+QString batch_output_refusal(const engine& e, const std::string& name) {
+  const std::optional<file_role> role = role_of_file(e, name);
+  if (!role) return {};
+  const QString file = QString::fromLocal8Bit(name.c_str());
+  if (*role == file_role::model) return QStringLiteral("could not create the file %1: it is the model file").arg(file);
+  if (*role == file_role::commands)
+    return QStringLiteral("could not create the file %1: it is the command file").arg(file);
+  return QStringLiteral("could not create the file %1: it is already open").arg(file);
+}
 }  // namespace
 
 void tform_kav::read_arguments(const kav_arguments& args) {
@@ -50,6 +66,7 @@ void tform_kav::read_arguments(const kav_arguments& args) {
   if (is_existing_file(args.model)) {
     const QString name = QFileInfo(QString::fromLocal8Bit(args.model.c_str())).absoluteFilePath();
     if (read_file(name, bytes)) {
+      reserve_file(*engine_, identity_of_path(args.model), file_role::model);
       model_file_ = name;
       model_text_ = QString::fromLatin1(bytes);
       model_named_ = true;
@@ -61,8 +78,13 @@ void tform_kav::read_arguments(const kav_arguments& args) {
   batch_lines_ = split_lines(bytes);
   batch_mode_ = true;
   output_.set_batch_mode(true);
-  if (!args.output.empty() && !output_.open_batch_file(args.output))
-    commands_error(QStringLiteral("could not create the file %1").arg(QString::fromLocal8Bit(args.output.c_str())));
+  reserve_file(*engine_, identity_of_path(args.commands), file_role::commands);
+  if (args.output.empty()) return;
+  if (const QString refusal = batch_output_refusal(*engine_, args.output); !refusal.isEmpty())
+    return commands_error(refusal);
+  if (!output_.open_batch_file(args.output))
+    return commands_error(QStringLiteral("could not create the file %1").arg(QString::fromLocal8Bit(args.output.c_str())));
+  reserve_file(*engine_, identity_of_stream(output_.batch_file()), file_role::output);
 }
 
 bool tform_kav::save_text(const QString& file_name, const QString& text) {

@@ -7,6 +7,7 @@
 
 #include "jcompil.h"
 #include "jengine.h"
+#include "jfiles.h"
 
 namespace kav {
 
@@ -31,19 +32,36 @@ void kav_output::attach(QPlainTextEdit& transcript, QWidget& box_parent) {
 bool kav_output::open_batch_file(const std::string& name) {
   close_batch_file();
   batch_file_ = std::fopen(name.c_str(), "wb");
+  batch_name_ = name;
+  batch_failed_ = false;
   return batch_file_ != nullptr;
+}
+
+// The first failure of the batch output file is reported (the report goes
+// to the transcript and the box, the file being written no more).
+void kav_output::batch_failed() {
+  batch_lost_ = true;
+  if (batch_failed_) return;
+  batch_failed_ = true;
+  module_error(prefix_symb, write_error_message(batch_name_));
 }
 
 void kav_output::close_batch_file() {
   if (batch_file_ == nullptr) return;
-  std::fclose(batch_file_);
+  std::FILE* file = batch_file_;
   batch_file_ = nullptr;
+  if (std::fclose(file) != 0) batch_failed();
 }
 
 void kav_output::write_batch_line(std::string_view line) {
   if (batch_file_ == nullptr) return;
-  std::fwrite(line.data(), 1, line.size(), batch_file_);
-  std::fputc('\n', batch_file_);
+  if (batch_failed_) {
+    batch_lost_ = true;
+    return;
+  }
+  const bool written = std::fwrite(line.data(), 1, line.size(), batch_file_) == line.size() &&
+                       std::fputc('\n', batch_file_) != EOF;
+  if (!written) batch_failed();
 }
 
 void kav_output::append_to_transcript(std::string_view line) {

@@ -38,6 +38,8 @@ inline constexpr int transcript_max_lines = 10000;
 
 // Exit status of kav when the model store is exhausted.
 inline constexpr int kav_exit_fatal = 2;
+// Exit status of kav when some output could not be written.
+inline constexpr int kav_exit_output_lost = 3;
 
 class kav_output final : public text_output {
  public:
@@ -61,7 +63,12 @@ class kav_output final : public text_output {
 
   // Creates (or empties) the batch output file; false when it cannot be.
   bool open_batch_file(const std::string& name);
+  // Flushes and closes it; a write that failed is reported once
+  // ("Symb - file NAME: write error") and the file is written no more.
   void close_batch_file();
+  std::FILE* batch_file() const { return batch_file_; }
+  // Some output of the batch could not be written.
+  bool batch_lost() const { return batch_lost_; }
   bool has_batch_file() const { return batch_file_ != nullptr; }
   // A line for the batch output file only (the elapsed time of a run).
   void write_batch_line(std::string_view line);
@@ -83,7 +90,12 @@ class kav_output final : public text_output {
   engine* engine_ = nullptr;
   bool transcript_on_ = true;
   bool batch_mode_ = false;
+  void batch_failed();
+
   std::FILE* batch_file_ = nullptr;
+  std::string batch_name_;
+  bool batch_failed_ = false;
+  bool batch_lost_ = false;
 };
 
 }  // namespace kav

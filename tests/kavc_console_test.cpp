@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "kavc_console.h"
 #include "kavc_output.h"
 #include "kavc_progress.h"
+#include "kavc_signals.h"
 
 namespace kav {
 namespace {
@@ -40,6 +42,82 @@ std::string file_text(std::FILE* f) {
   std::string text;
   for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
   return text;
+}
+
+TEST(console_output_test, AFullConsoleIsReportedOnceOnStandardError) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::FILE* errors = std::tmpfile();
+  console_output out(full, errors);
+  for (int i = 0; i < 2000; ++i) out.write_line("a line of the report");
+  out.flush();
+  EXPECT_TRUE(out.lost());
+  out.finish();
+  EXPECT_EQ(file_text(errors), "Error: Symb - file standard output: write error\n");
+  std::fclose(errors);
+  std::fclose(full);
+}
+
+TEST(console_output_test, AFullOutputFileIsReportedByNameWhenClosed) {
+  std::FILE* console = std::tmpfile();
+  std::FILE* errors = std::tmpfile();
+  console_output out(console, errors);
+  out.write_line("banner");
+  out.redirect(std::fopen("/dev/full", "w"), "out.txt");
+  out.write_line("-> file m.kav has been compiled");
+  EXPECT_FALSE(out.lost());  // still in the buffer
+  out.finish();
+  EXPECT_TRUE(out.lost());
+  EXPECT_EQ(file_text(errors), "Error: Symb - file out.txt: write error\n");
+  EXPECT_EQ(file_text(console), "banner\n");
+  std::fclose(errors);
+  std::fclose(console);
+}
+
+TEST(console_output_test, OutputWrittenInFullIsNotLost) {
+  std::FILE* console = std::tmpfile();
+  std::FILE* errors = std::tmpfile();
+  console_output out(console, errors);
+  out.write_text("? ");
+  out.write_line("x");
+  out.finish();
+  EXPECT_FALSE(out.lost());
+  EXPECT_EQ(file_text(console), "? x\n");
+  EXPECT_EQ(file_text(errors), "");
+  std::fclose(errors);
+  std::fclose(console);
+}
+
+// Leaves no interrupt pending for the tests that run kavc in this process.
+void drop_interrupts() {
+  while (pending_interrupts() > 0) take_interrupt();
+}
+
+TEST(signal_watch_test, OneInterruptBreaksTheCommandOnly) {
+  signal_watch watch;
+  EXPECT_FALSE(watch.break_requested());
+  note_signal(SIGINT);
+  EXPECT_TRUE(watch.break_requested());
+  EXPECT_TRUE(watch.break_requested());  // until the command has stopped
+  EXPECT_FALSE(watch.command_done());
+  EXPECT_EQ(pending_interrupts(), 0);
+  EXPECT_FALSE(watch.break_requested());
+}
+
+TEST(signal_watch_test, ASecondInterruptEndsTheProgram) {
+  signal_watch watch;
+  note_signal(SIGINT);
+  EXPECT_TRUE(watch.break_requested());
+  note_signal(SIGINT);
+  EXPECT_TRUE(watch.command_done());
+  drop_interrupts();
+}
+
+TEST(signal_watch_test, AnInterruptNoStepCouldTakeEndsTheProgram) {
+  signal_watch watch;
+  note_signal(SIGINT);
+  EXPECT_TRUE(watch.command_done());
+  drop_interrupts();
 }
 
 TEST(carlo_progress_test, CountsTrajectoriesOnTheTerminalAndErasesItsLine) {
