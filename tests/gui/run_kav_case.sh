@@ -9,6 +9,7 @@
 #                   line is compared as "(elapsed)"
 #   expected.boxes  optional: the texts of the message boxes shown, each
 #                   followed by a line "----"; without it no box may show
+#   status          optional: the expected exit status (default 0)
 # KAV is the real program (for cases that show no box) or the test driver,
 # which answers every box and records its text in actual.boxes.
 set -u
@@ -27,9 +28,11 @@ export QT_QPA_PLATFORM=offscreen
 timeout 120 "$kav" "${args[@]}" < /dev/null > actual.stdout 2> actual.stderr
 status=$?
 
+want_status=0
+[ -f status ] && want_status=$(cat status)
 failed=0
-if [ "$status" != 0 ]; then
-  echo "exit status $status, expected 0"
+if [ "$status" != "$want_status" ]; then
+  echo "exit status $status, expected $want_status"
   failed=1
 fi
 elapsed='^([0-9]+ ms|[0-9]+ s|[0-9]+ mn [0-9]+ s|[0-9]+ h [0-9]+ mn)$'
