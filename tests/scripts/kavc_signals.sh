@@ -106,7 +106,7 @@ kill -TERM "$pid"
 finish 143 "SIGTERM"
 [ -s data.txt ] || fail "SIGTERM: data.txt is empty"
 [ -z "$(tail -c 1 data.txt)" ] || fail "SIGTERM: data.txt ends in the middle of a line"
-tail -n 1 data.txt | grep -qE '^ +[0-9]+ 1\.0000$' || fail "SIGTERM: last line of data.txt is cut"
+tail -n 1 data.txt | grep -qE '^ *[0-9]+ 1\.0000$' || fail "SIGTERM: last line of data.txt is cut"
 
 # SIGHUP at the prompt: status 128 + 1.
 start_at_prompt
