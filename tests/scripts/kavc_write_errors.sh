@@ -40,6 +40,13 @@ status=$?
 want="Error: Symb - file /dev/full: write error"
 [ "$(cat stderr.txt)" = "$want" ] || fail "output file full: standard error was '$(cat stderr.txt)'"
 
+# The usage text on a full disk.
+"$kavc" --help > /dev/full 2> stderr.txt
+status=$?
+[ "$status" = 3 ] || fail "--help on a full disk: exit status $status, expected 3"
+want="Error: Symb - file standard output: write error"
+[ "$(cat stderr.txt)" = "$want" ] || fail "--help on a full disk: standard error was '$(cat stderr.txt)'"
+
 # All is well: status 0, nothing on standard error.
 "$kavc" model.kav commands.cmd out.txt > stdout.txt 2> stderr.txt
 status=$?
