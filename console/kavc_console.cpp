@@ -253,9 +253,25 @@ void command_loop(command_session& session, console_control& control, std::FILE*
   }
 }
 
+// Standard output sent by the shell into the model or the command file
+// (kavc model.kav commands.cmd >> commands.cmd) would write into what kavc
+// reads: the message, or empty when the output is elsewhere.
+std::string console_refusal(std::FILE* console, const std::vector<std::string>& args) {
+  const file_identity console_id = identity_of_stream(console);
+  if (!args.empty() && same_file(console_id, identity_of_path(args[0])))
+    return "Error: standard output is the model file";
+  if (args.size() >= 2 && same_file(console_id, identity_of_path(args[1])))
+    return "Error: standard output is the command file";
+  return {};
+}
+
 }  // namespace
 
 int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FILE* console) {
+  if (const std::string refusal = console_refusal(console, args); !refusal.empty()) {
+    std::fputs((refusal + "\n").c_str(), stderr);
+    return exit_file_error;
+  }
   console_output out(console);
   print_banner(out);
   std::unique_ptr<engine> e = make_engine(program_kind::kavc, out);

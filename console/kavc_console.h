@@ -10,7 +10,8 @@ namespace kav {
 
 // Exit statuses of kavc.
 inline constexpr int exit_ok = 0;
-inline constexpr int exit_file_error = 1;  // the model file could not be opened
+inline constexpr int exit_file_error = 1;  // the model file could not be opened, or the
+                                           // standard output is the model or command file
 inline constexpr int exit_fatal = 2;       // the model store was exhausted
 inline constexpr int exit_output_lost = 3; // some output could not be written
 // A SIGTERM or SIGHUP ends kavc with 128 + the signal.

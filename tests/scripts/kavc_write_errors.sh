@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# kavc's own output that cannot be written (a full disk: /dev/full) is
-# reported once on standard error and the exit status says so.
+# kavc's own output: when it cannot be written (a full disk: /dev/full) that
+# is reported once on standard error and the exit status says so; standard
+# output never writes into the model or the command file.
 set -u
 kavc=$1
 work=$(mktemp -d)
@@ -46,6 +47,23 @@ status=$?
 [ "$status" = 3 ] || fail "--help on a full disk: exit status $status, expected 3"
 want="Error: Symb - file standard output: write error"
 [ "$(cat stderr.txt)" = "$want" ] || fail "--help on a full disk: standard error was '$(cat stderr.txt)'"
+
+# Standard output appended by the shell to the command file or the model
+# file: refused before anything is written.
+cp commands.cmd kept.cmd
+cp model.kav kept.kav
+"$kavc" model.kav commands.cmd >> commands.cmd 2> stderr.txt
+status=$?
+[ "$status" = 1 ] || fail "output into the command file: exit status $status, expected 1"
+[ "$(cat stderr.txt)" = "Error: standard output is the command file" ] ||
+  fail "output into the command file: standard error was '$(cat stderr.txt)'"
+cmp -s commands.cmd kept.cmd || fail "the command file was written"
+"$kavc" ./model.kav commands.cmd >> model.kav 2> stderr.txt
+status=$?
+[ "$status" = 1 ] || fail "output into the model file: exit status $status, expected 1"
+[ "$(cat stderr.txt)" = "Error: standard output is the model file" ] ||
+  fail "output into the model file: standard error was '$(cat stderr.txt)'"
+cmp -s model.kav kept.kav || fail "the model file was written"
 
 # All is well: status 0, nothing on standard error.
 "$kavc" model.kav commands.cmd out.txt > stdout.txt 2> stderr.txt
