@@ -162,6 +162,8 @@ class tform_kav final : public QMainWindow, public kav_window {
   void create_toolbar();
   void create_status_bar();
   void read_arguments(const kav_arguments& args);
+  // The batch output file: created unless it is an input or already open.
+  void open_batch_output(const std::string& name);
   void set_model_actions_enabled(bool enabled);
   void execute_line(const std::string& line);
   // True, after saying so in the status bar and the transcript, while a

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStringList>
 
 #include <optional>
 
@@ -62,28 +63,39 @@ QString batch_output_refusal(const engine& e, const std::string& name) {
 }  // namespace
 
 void tform_kav::read_arguments(const kav_arguments& args) {
+  // A name of nothing is ignored; a name of something that cannot be read
+  // as a file (a directory, a file without read permission) is reported,
+  // once batch mode is known: a batch writes the message and goes on.
+  QStringList unreadable;
   QByteArray bytes;
-  if (is_existing_file(args.model)) {
-    const QString name = QFileInfo(QString::fromLocal8Bit(args.model.c_str())).absoluteFilePath();
-    if (read_file(name, bytes)) {
-      reserve_file(*engine_, identity_of_path(args.model), file_role::model);
-      model_file_ = name;
-      model_text_ = QString::fromLatin1(bytes);
-      model_named_ = true;
-      status_file(name);
-    }
+  const QString model = QString::fromLocal8Bit(args.model.c_str());
+  if (is_existing_file(args.model) && read_file(QFileInfo(model).absoluteFilePath(), bytes)) {
+    reserve_file(*engine_, identity_of_path(args.model), file_role::model);
+    model_file_ = QFileInfo(model).absoluteFilePath();
+    model_text_ = QString::fromLatin1(bytes);
+    model_named_ = true;
+    status_file(model_file_);
+  } else if (!model.isEmpty() && QFileInfo::exists(model)) {
+    unreadable << model;
   }
-  if (!is_existing_file(args.commands)) return;
-  if (!read_file(QString::fromLocal8Bit(args.commands.c_str()), bytes)) return;
-  batch_lines_ = split_lines(bytes);
-  batch_mode_ = true;
-  output_.set_batch_mode(true);
-  reserve_file(*engine_, identity_of_path(args.commands), file_role::commands);
-  if (args.output.empty()) return;
-  if (const QString refusal = batch_output_refusal(*engine_, args.output); !refusal.isEmpty())
+  const QString commands = QString::fromLocal8Bit(args.commands.c_str());
+  if (is_existing_file(args.commands) && read_file(commands, bytes)) {
+    batch_lines_ = split_lines(bytes);
+    batch_mode_ = true;
+    output_.set_batch_mode(true);
+    reserve_file(*engine_, identity_of_path(args.commands), file_role::commands);
+    if (!args.output.empty()) open_batch_output(args.output);
+  } else if (!commands.isEmpty() && QFileInfo::exists(commands)) {
+    unreadable << commands;
+  }
+  for (const QString& name : unreadable) commands_error(QStringLiteral("could not read the file %1").arg(name));
+}
+
+void tform_kav::open_batch_output(const std::string& name) {
+  if (const QString refusal = batch_output_refusal(*engine_, name); !refusal.isEmpty())
     return commands_error(refusal);
-  if (!output_.open_batch_file(args.output))
-    return commands_error(QStringLiteral("could not create the file %1").arg(QString::fromLocal8Bit(args.output.c_str())));
+  if (!output_.open_batch_file(name))
+    return commands_error(QStringLiteral("could not create the file %1").arg(QString::fromLocal8Bit(name.c_str())));
   reserve_file(*engine_, identity_of_stream(output_.batch_file()), file_role::output);
 }
 
