@@ -9,11 +9,6 @@
 
 namespace kav {
 
-namespace {
-
-// The value of the derivative of an entry with respect to x at the current
-// state. False after an evaluation error (the message has been written;
-// the flag is cleared).
 bool entry_derivative(engine& e, term entry, int32_t x, real& value) {
   const term d = differentiate(e, entry, x);
   if (e.ev.error) {
@@ -30,6 +25,8 @@ bool entry_derivative(engine& e, term entry, int32_t x, real& value) {
   }
   return true;
 }
+
+namespace {
 
 void entry_factors(sensitivity_result& res, const real_matrix& a) {
   real sum_e2 = 0;

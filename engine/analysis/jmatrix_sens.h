@@ -40,6 +40,12 @@ struct sensitivity_result {
   real total_elasticity = 0;  // x (d lambda / dx) / lambda
 };
 
+// The value at the current state of the derivative of an entry expression
+// with respect to variable x. False after an evaluation error while forming
+// or evaluating it (the evaluator has written its message; the flag is
+// cleared).
+bool entry_derivative(engine& e, term entry, int32_t x, real& value);
+
 // x = 0: sensitivities to the entries of matrix m; else to variable x.
 // `after_start`, when given, is called once lambda, the eigenvectors and
 // <v, w> have been found (also when the analysis then stops silently) and
