@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "jcarlo_parallel.h"
 #include "jcommand.h"
 #include "jcompil.h"
 #include "jengine.h"
@@ -265,9 +268,46 @@ std::string console_refusal(std::FILE* console, const std::vector<std::string>& 
   return {};
 }
 
+// A thread count from 1 to max_carlo_threads, the whole text.
+bool read_thread_count(const char* text, int32_t& threads) {
+  if (text == nullptr || *text == 0) return false;
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (*end != 0 || n < 1 || n > max_carlo_threads) return false;
+  threads = static_cast<int32_t>(n);
+  return true;
+}
+
 }  // namespace
 
-int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FILE* console) {
+bool read_option(const char* option, const char* value, kavc_options& options, std::string& problem) {
+  const std::string name = option;
+  if (name == "--threads") {
+    if (read_thread_count(value, options.threads)) return true;
+    problem = "--threads needs a whole number of threads from 1 to " + std::to_string(max_carlo_threads);
+    return false;
+  }
+  if (name == "--variates") {
+    const std::string mode = value == nullptr ? "" : value;
+    if (mode == "exact" || mode == "fast") {
+      options.fast_variates = mode == "fast";
+      return true;
+    }
+    problem = "--variates needs exact or fast";
+    return false;
+  }
+  problem = "unknown option " + name;
+  return false;
+}
+
+bool read_thread_variable(const char* value, kavc_options& options, std::string& problem) {
+  if (value == nullptr || read_thread_count(value, options.threads)) return true;
+  problem = "KAV_THREADS needs a whole number of threads from 1 to " + std::to_string(max_carlo_threads);
+  return false;
+}
+
+int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FILE* console,
+             const kavc_options& options) {
   if (const std::string refusal = console_refusal(console, args); !refusal.empty()) {
     std::fputs((refusal + "\n").c_str(), stderr);
     return exit_file_error;
@@ -279,6 +319,8 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
   // Output redirected by the shell into a file: no file command may open
   // that file a second time.
   reserve_file(*e, identity_of_stream(console), file_role::output);
+  e->settings.carlo_threads = options.threads;
+  e->rng.fast = options.fast_variates;
 
   console_files files;
   int status = exit_ok;

@@ -2,6 +2,7 @@
 // file, command file, output file), the command loop and the shutdown.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,9 +16,25 @@ inline constexpr int exit_file_error = 1;  // the model file could not be opened
 inline constexpr int exit_fatal = 2;       // the model store was exhausted
 inline constexpr int exit_output_lost = 3; // some output could not be written
 // A SIGTERM or SIGHUP ends kavc with 128 + the signal.
+inline constexpr int exit_usage = 64;      // an option kavc does not understand
+
+// The options before the positional arguments.
+struct kavc_options {
+  int32_t threads = 0;        // Monte Carlo threads; 0: one per core
+  bool fast_variates = false; // fewer draws for the same laws
+};
+
+// "--threads N" (1 to max_carlo_threads) or "--variates exact|fast" into
+// options; false with the problem described when the option or its value
+// is not understood.
+bool read_option(const char* option, const char* value, kavc_options& options, std::string& problem);
+// The environment's KAV_THREADS (null when unset) into options; false with
+// the problem described when it is not a thread count.
+bool read_thread_variable(const char* value, kavc_options& options, std::string& problem);
 
 // Runs kavc with its positional arguments; the keyboard is `keyboard` and the
 // console is `console`. Returns the exit status.
-int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FILE* console);
+int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FILE* console,
+             const kavc_options& options = {});
 
 }  // namespace kav

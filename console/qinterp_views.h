@@ -64,6 +64,8 @@ class kavc_carlo_view final : public carlo_observer {
   void carlo_step(engine& e, const trajectory_state& trajectory, int32_t i) override;
   void trajectory_end(engine& e, const trajectory_state& trajectory) override;
   void carlo_end(engine& e, const carlo_result& result) override;
+  // The table's sampling steps only, when the table is written.
+  int32_t step_interval(const carlo_result&) override { return table_ ? interval_ : 0; }
 
  private:
   // Sums of one text-list variable at one sample of the console table.

@@ -23,6 +23,10 @@
 
 namespace kav {
 
+// The first line of every run and Monte Carlo run made with fast variates.
+inline constexpr std::string_view fast_variates_line =
+    "Fast variates: same laws, fewer draws (other numbers than the exact mode)";
+
 // What a program puts around the shared commands. The defaults add nothing
 // to what the engine writes itself; each program overrides what it shows.
 class command_front {

@@ -71,6 +71,12 @@ bool read_param_range(command_session& session, std::string_view rest, real rang
   return true;
 }
 
+// A run in fast-variate mode says so first, so that its figures are never
+// taken for the reproducible ones of the exact mode.
+void write_variates_line(engine& e) {
+  if (e.rng.fast) e.out->write_line(std::string(fast_variates_line));
+}
+
 }  // namespace
 
 void init_command(command_session& session, std::string_view args) {
@@ -104,6 +110,7 @@ void run_command(command_session& session, std::string_view args) {
     rs.run_steps = steps;
     rs.sample_interval = interval;
   }
+  write_variates_line(e);
   session.front.run_starting(e, rs.run_steps, !args.empty());
   const bool parameter = rs.param_mode;
   if (parameter) parameter_run(e, rs.run_steps, session.front.run_views());
@@ -125,6 +132,7 @@ void montecarlo_command(command_session& session, std::string_view args) {
   rs.carlo_trajectories = request.trajectories;
   rs.ext_threshold = request.extinction;
   rs.esc_threshold = request.escape;
+  write_variates_line(e);
   session.front.carlo_starting(e, request);
   const bool completed = monte_carlo(e, request, session.front.carlo_views());
   session.front.carlo_finished(e, completed);

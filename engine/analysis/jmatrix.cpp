@@ -1,7 +1,10 @@
 #include "jmatrix.h"
 
+#include <array>
+#include <vector>
+
 #include "jengine.h"
-#include "jeval_diff.h"
+#include "jsymb.h"
 
 namespace kav {
 
@@ -41,19 +44,88 @@ void site_block(const real_matrix& a, int32_t s, int32_t r, real_matrix& b) {
     for (int32_t j = 1; j <= r; ++j) b[i][j] = a[base + i][base + j];
 }
 
-// Every entry is a term whose walk answers true for the test.
-template <typename Test>
-bool some_entry(const engine& e, int32_t m, Test test) {
-  const matrix_record& mat = e.st.mats[m];
-  for (int32_t i = 1; i <= mat.size; ++i)
-    for (int32_t j = 1; j <= mat.size; ++j)
-      if (test(mat.entries[i][j])) return true;
-  return false;
-}
-
 constexpr int32_t random_operators[] = {op_gauss, op_rand, op_ber, op_gamm, op_poisson, op_geom, op_expo};
 constexpr int32_t random_functions[] = {fun_gaussf, fun_lognormf, fun_binomf, fun_nbinomf,
                                         fun_nbinom1f, fun_betaf, fun_beta1f, fun_tabf};
+
+// What the entries of one matrix reach, found in one walk over all entries
+// with one set of marks (instead of one walk, with its own marks, per entry
+// and per question): a variable is reached when an entry, a definition
+// reached or a function body reached mentions it; an operator likewise.
+// Functions count as called only outside function bodies, so that walk does
+// not enter bodies and keeps its own marks. Each definition and body is
+// entered at most once, so cycles and recursion end the walk.
+class entry_reach {
+ public:
+  entry_reach(const store& s, bool enter_bodies)
+      : s_(s), enter_bodies_(enter_bodies), var_seen_(s.var_nb + 1, 0), fun_seen_(s.fun_nb + 1, 0) {}
+
+  void walk_matrix(const matrix_record& mat) {
+    for (int32_t i = 1; i <= mat.size; ++i)
+      for (int32_t j = 1; j <= mat.size; ++j) item(mat.entries[i][j].tag, mat.entries[i][j].value);
+  }
+  bool reached_var(int32_t v) const { return v >= 0 && v <= s_.var_nb && var_seen_[v] != 0; }
+  bool used_operator(int32_t code) const { return code >= 0 && code < op_limit && op_used_[code]; }
+  bool called(int32_t f) const { return f >= 0 && f <= s_.fun_nb && fun_seen_[f] != 0; }
+
+ private:
+  static constexpr int32_t op_limit = 256;
+  const store& s_;
+  bool enter_bodies_;
+  std::vector<char> var_seen_;  // mentioned (a definition is entered on the first mention)
+  std::vector<char> fun_seen_;  // called (its body entered on the first call, when bodies are)
+  std::array<bool, op_limit> op_used_{};
+
+  void item(int32_t tag, int32_t value) {
+    switch (tag) {
+      case tag_list:
+        for (int32_t c = value; c != 0; c = s_.cells[c].link) item(s_.cells[c].tag, s_.cells[c].head);
+        break;
+      case tag_var:
+        if (value < 1 || value > s_.var_nb || var_seen_[value] != 0) break;
+        var_seen_[value] = 1;
+        item(s_.vars[value].def.tag, s_.vars[value].def.value);
+        break;
+      case tag_fun:
+        if (value < 1 || value > s_.fun_nb || fun_seen_[value] != 0) break;
+        fun_seen_[value] = 1;
+        if (enter_bodies_) item(s_.funs[value].body.tag, s_.funs[value].body.value);
+        break;
+      case tag_op1:
+        if (value >= 0 && value < op_limit) op_used_[value] = true;
+        break;
+      default: break;
+    }
+  }
+};
+
+// The three dependence answers from the two walks.
+struct dependence {
+  bool time = false;
+  bool vector = false;
+  bool random = false;
+};
+
+dependence dependence_of(const engine& e, int32_t m, int32_t vec) {
+  const store& s = e.st;
+  const matrix_record& mat = s.mats[m];
+  entry_reach reach(s, true);
+  reach.walk_matrix(mat);
+  dependence d;
+  d.time = reach.reached_var(s.time_var);
+  if (vec != 0) {
+    const vector_record& v = s.vecs[vec];
+    for (int32_t k = 1; k <= v.size && !d.vector; ++k)
+      d.vector = v.entries[k].tag == tag_var && reach.reached_var(v.entries[k].value);
+  }
+  for (int32_t code : random_operators) d.random = d.random || reach.used_operator(code);
+  if (!d.random) {
+    entry_reach calls(s, false);
+    calls.walk_matrix(mat);
+    for (int32_t f : random_functions) d.random = d.random || calls.called(f);
+  }
+  return d;
+}
 
 }  // namespace
 
@@ -108,29 +180,14 @@ site_search find_sites(int32_t n, const real_matrix& a) {
   return {};
 }
 
-bool is_time_dependent(const engine& e, int32_t m) {
-  return some_entry(e, m, [&](term t) { return depends_on(e, t, e.st.time_var); });
-}
+bool is_time_dependent(const engine& e, int32_t m) { return dependence_of(e, m, 0).time; }
 
 bool is_vector_dependent(const engine& e, int32_t m, int32_t vec) {
   if (vec == 0) return false;
-  const vector_record& v = e.st.vecs[vec];
-  return some_entry(e, m, [&](term t) {
-    for (int32_t k = 1; k <= v.size; ++k)
-      if (v.entries[k].tag == tag_var && depends_on(e, t, v.entries[k].value)) return true;
-    return false;
-  });
+  return dependence_of(e, m, vec).vector;
 }
 
-bool is_random(const engine& e, int32_t m) {
-  return some_entry(e, m, [&](term t) {
-    for (int32_t code : random_operators)
-      if (uses_operator(e, t, code)) return true;
-    for (int32_t f : random_functions)
-      if (calls_function(e, t, f)) return true;
-    return false;
-  });
-}
+bool is_random(const engine& e, int32_t m) { return dependence_of(e, m, 0).random; }
 
 int32_t model_vector_of(const engine& e, int32_t m) {
   const int32_t model = e.st.mats[m].model;
@@ -142,9 +199,10 @@ classification classify(const engine& e, int32_t m) {
   const int32_t n = mat.size;
   const real_matrix& a = mat.value;
   classification c;
-  c.time_dependent = is_time_dependent(e, m);
-  c.vector_dependent = is_vector_dependent(e, m, model_vector_of(e, m));
-  c.random = is_random(e, m);
+  const dependence d = dependence_of(e, m, model_vector_of(e, m));
+  c.time_dependent = d.time;
+  c.vector_dependent = d.vector;
+  c.random = d.random;
   c.nonnegative = is_nonnegative(n, a);
   if (!c.nonnegative) return c;
   c.positive = is_positive(n, a);

@@ -90,6 +90,8 @@ real poissonf(engine& e, real n, real f) {
   int32_t draws = 0;
   if (!(n >= 0 && f >= 0) || !rounded_int(n, draws))
     return argument_error(e, "poissonf", {n, f});
+  // A sum of n Poisson(f) draws is one Poisson(n f) draw in law.
+  if (e.rng.fast) return poisson_draw(e.rng, draws * f);
   real sum = 0;
   for (int32_t i = 0; i < draws; ++i) sum += poisson_draw(e.rng, f);
   return sum;

@@ -32,6 +32,17 @@ struct step_model {
   int32_t size = 0;  // classes of a matrix model; relations of a relation model
 };
 
+// The matrix part of the step plan of one matrix model. Entries that are
+// constants keep the value initialisation gave them and are not evaluated
+// again; entries that are the constant 0 are left out of the product (the
+// remaining terms are added in the same order, so the sums are the same).
+struct matrix_step_plan {
+  int32_t evaluated_nb = 0;
+  std::array<uint16_t, maxmat * maxmat> evaluated{};  // i * (maxmat + 1) + j, row by row
+  std::array<int32_t, maxmat + 2> row_start{};        // row i: columns[row_start[i] .. row_start[i + 1] - 1]
+  std::array<uint8_t, maxmat * maxmat> columns{};     // j of the entries that are not the constant 0
+};
+
 struct eval_state {
   // Evaluation.
   bool error = false;      // set by every evaluation error; callers clear it
@@ -67,6 +78,7 @@ struct eval_state {
   // relations of the relation models, the free relations, and the state
   // variables (those a relation or a vector updates) in table order.
   std::array<step_model, max_models> models{};
+  std::array<matrix_step_plan, max_models> matrix_plans{};  // of models[k] when a matrix model
   int32_t model_nb = 0;
   std::array<std::array<int32_t, mod_rel_nb_max>, max_models> model_rels{};
   std::array<int32_t, max_rels> free_rels{};

@@ -2,6 +2,7 @@
 #include "jeval_step.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "jengine.h"
@@ -20,6 +21,34 @@ bool is_variable_term(const store& s, const term& t) {
 
 // ---- the step plan -----------------------------------------------------------
 
+// An entry whose value cannot change after initialisation: a constant of
+// the real pool (the parameter-run and landscape slots change, so they do
+// not count).
+bool is_constant_entry(const term& t) {
+  return t.tag == tag_real && t.value != real_param && t.value != real_landscape;
+}
+
+// Which entries of a matrix model a step evaluates, and which it multiplies.
+void build_matrix_plan(const store& s, const step_model& model, matrix_step_plan& plan) {
+  const matrix_record& mat = s.mats[model.matrix];
+  plan.evaluated_nb = 0;
+  int32_t column_nb = 0;
+  for (int32_t i = 1; i <= mat.size; ++i) {
+    for (int32_t j = 1; j <= mat.size; ++j)
+      if (!is_constant_entry(mat.entries[i][j]))
+        plan.evaluated[plan.evaluated_nb++] = static_cast<uint16_t>(i * (maxmat + 1) + j);
+  }
+  for (int32_t i = 1; i <= model.size; ++i) {
+    plan.row_start[i] = column_nb;
+    for (int32_t j = 1; j <= model.size; ++j) {
+      const term& t = mat.entries[i][j];
+      if (!is_constant_entry(t) || s.reals[t.value].value != 0)
+        plan.columns[column_nb++] = static_cast<uint8_t>(j);
+    }
+  }
+  plan.row_start[model.size + 1] = column_nb;
+}
+
 // Checks every model, relation and variable link once, so that the step
 // follows plain lists. A model left half-built by a failed compilation
 // updates what it can.
@@ -36,6 +65,7 @@ void build_step_plan(engine& e) {
       plan.matrix = md.matrix;
       plan.vector = md.vector;
       plan.size = std::min({md.size, s.mats[md.matrix].size, s.vecs[md.vector].size});
+      build_matrix_plan(s, plan, ev.matrix_plans[ev.model_nb]);
     } else {
       for (int32_t k = 1; k <= std::min(md.size, mod_rel_nb_max); ++k) {
         const int32_t r = md.relations[k];
@@ -214,19 +244,45 @@ void order_by_levels(engine& e) {
 
 // ---- one step ---------------------------------------------------------------------
 
-// Step 1 of a matrix model: entries, then the product with the population.
-void project_matrix_model(engine& e, const step_model& plan) {
+// Whether every class value is finite: then a term 0 x v_j of the product
+// is a zero and leaving it out changes no sum (a sum that starts at +0 never
+// becomes -0). An infinite or NaN class makes 0 x v_j a NaN: the whole
+// product is then taken.
+bool finite_classes(const vector_record& vec, int32_t n) {
+  for (int32_t j = 1; j <= n; ++j)
+    if (!std::isfinite(vec.value[j])) return false;
+  return true;
+}
+
+// Step 1 of a matrix model: the entries that can change, then the product
+// with the population.
+void project_matrix_model(engine& e, const step_model& model, const matrix_step_plan& plan) {
   store& s = e.st;
-  evaluate_matrix(e, plan.matrix);
-  const matrix_record& mat = s.mats[plan.matrix];
-  vector_record& vec = s.vecs[plan.vector];
-  real next[maxmat + 1];
-  for (int32_t i = 1; i <= plan.size; ++i) {
-    real sum = 0;
-    for (int32_t j = 1; j <= plan.size; ++j) sum += mat.value[i][j] * vec.value[j];
-    next[i] = sum;
+  matrix_record& mat = s.mats[model.matrix];
+  for (int32_t k = 0; k < plan.evaluated_nb; ++k) {
+    const int32_t i = plan.evaluated[k] / (maxmat + 1);
+    const int32_t j = plan.evaluated[k] % (maxmat + 1);
+    mat.value[i][j] = evaluate(e, mat.entries[i][j]);
   }
-  for (int32_t i = 1; i <= plan.size; ++i) vec.value[i] = next[i];
+  vector_record& vec = s.vecs[model.vector];
+  real next[maxmat + 1];
+  if (finite_classes(vec, model.size)) {
+    for (int32_t i = 1; i <= model.size; ++i) {
+      real sum = 0;
+      for (int32_t k = plan.row_start[i]; k < plan.row_start[i + 1]; ++k) {
+        const int32_t j = plan.columns[k];
+        sum += mat.value[i][j] * vec.value[j];
+      }
+      next[i] = sum;
+    }
+  } else {
+    for (int32_t i = 1; i <= model.size; ++i) {
+      real sum = 0;
+      for (int32_t j = 1; j <= model.size; ++j) sum += mat.value[i][j] * vec.value[j];
+      next[i] = sum;
+    }
+  }
+  for (int32_t i = 1; i <= model.size; ++i) vec.value[i] = next[i];
 }
 
 // Step 3: class values into the variables, and the population.
@@ -363,7 +419,7 @@ void advance_step(engine& e) {
   for (int32_t k = 0; k < ev.model_nb; ++k) {
     const step_model& plan = ev.models[k];
     if (plan.matrix != 0) {
-      project_matrix_model(e, plan);
+      project_matrix_model(e, plan, ev.matrix_plans[k]);
     } else {
       for (int32_t i = 0; i < plan.size; ++i) {
         relation_record& rel = s.rels[ev.model_rels[k][i]];

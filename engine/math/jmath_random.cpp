@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "jengine.h"
+#include "jmath_fast.h"
 
 namespace kav {
 
@@ -288,11 +289,13 @@ real beta_mean_sd_draw(generator_state& g, real m, real s) {
 }
 
 real poisson_draw(generator_state& g, real f) {
+  if (g.fast) return fast_poisson_draw(g, f);
   if (beyond_spread(f)) return f;
   return f < 12 ? poisson_small_mean(g, f) : poisson_large_mean(g, f);
 }
 
 real binomial_draw(generator_state& g, int32_t n, real p) {
+  if (g.fast) return fast_binomial_draw(g, n, p);
   const real low = p <= 0.5L ? p : 1 - p;
   const real count = binomial_low_probability(g, n, low);
   return low == p ? count : n - count;

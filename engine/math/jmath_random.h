@@ -19,6 +19,10 @@ inline constexpr int32_t default_seed = 1618;
 inline constexpr int32_t max_table_draw = 30;  // probabilities a table draw accepts
 
 struct generator_state {
+  // Fast variates: the same laws drawn with fewer draws (poissonf as one
+  // Poisson draw, binomials in constant time), so other numbers than the
+  // exact mode's. A setting of the program: no reset or reseed changes it.
+  bool fast = false;
   int32_t base_seed = default_seed;     // set by init n
   int32_t current_seed = default_seed;  // changed per Monte Carlo trajectory
 
@@ -64,6 +68,7 @@ real geometric_draw(generator_state& g, real p);
 real gamma_draw(generator_state& g, real a);
 real beta_draw(generator_state& g, real a, real b);
 real beta_mean_sd_draw(generator_state& g, real m, real s);
+// In fast mode these two draw by the routines of jmath_fast.
 real poisson_draw(generator_state& g, real f);
 real binomial_draw(generator_state& g, int32_t n, real p);
 real negbin_draw(generator_state& g, real r, real p);

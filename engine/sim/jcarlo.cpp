@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include "jcarlo_parallel.h"
+#include "jcarlo_trajectory.h"
 #include "jengine.h"
 #include "jeval_step.h"
 
@@ -28,57 +30,30 @@ void notify_start(engine& e, carlo_observers observers, const carlo_result& resu
   for (carlo_observer* o : observers) o->carlo_start(e, result);
 }
 
-bool all_continue(engine& e, carlo_observers observers) {
-  bool go_on = true;
-  for (carlo_observer* o : observers) go_on = o->carlo_continues(e) && go_on;
-  return go_on;
-}
-
-void start_trajectory(engine& e, trajectory_state& trajectory, int32_t j) {
-  e.rng.current_seed = trajectory_seed(e.rng.base_seed, j);
-  reinitialise(e);
-  trajectory = {};
-  trajectory.number = j;
-  for (int32_t m = 1; m <= e.st.model_nb; ++m) trajectory.step_sum[m] = e.st.models[m].initial_pop;
-}
-
-// Extinction and escape after step i. An escaped model can still go
-// extinct; an extinct one is no longer examined.
-void check_fates(const engine& e, const carlo_request& request, trajectory_state& trajectory,
-                 carlo_result& result, int32_t i) {
+// The fates of a finished trajectory in the counts of the run.
+void add_fates(const engine& e, const trajectory_state& trajectory, carlo_result& result) {
   for (int32_t m = 1; m <= e.st.model_nb; ++m) {
-    if (trajectory.extinct[m]) continue;
-    const real n = e.st.models[m].pop;
-    trajectory.step_sum[m] += n;
-    if (n < request.extinction || n == 0) {
-      trajectory.extinct[m] = true;
-      trajectory.extinction_time[m] = i;
-      ++result.models[m].extinct;
-    } else if (!trajectory.escaped[m] && n > request.escape) {
-      trajectory.escaped[m] = true;
-      trajectory.escape_time[m] = i;
-      ++result.models[m].escaped;
-    }
+    if (trajectory.extinct[m]) ++result.models[m].extinct;
+    if (trajectory.escaped[m]) ++result.models[m].escaped;
   }
 }
 
-void sample_course(const engine& e, const trajectory_state& trajectory, carlo_result& result,
-                   int32_t i) {
-  if (i % result.interval != 0) return;
-  const int32_t c = i / result.interval;
-  if (c > max_course_samples) return;
-  for (int32_t m = 1; m <= e.st.model_nb; ++m) {
-    const real n = e.st.models[m].pop;
-    course_sample& sample = result.models[m].course[c];
-    sample.sum += n;
-    sample.sum2 += n * n;
-    if (trajectory.extinct[m]) {
-      ++sample.extinct;
-    } else {
-      sample.alive_sum += n;
-      sample.alive_sum2 += n * n;
+// The samples of a finished trajectory in the time course, sample by sample.
+void add_course(const engine& e, const trajectory_course& course, carlo_result& result) {
+  const int32_t samples = course_row_count(result);
+  for (int32_t c = 1; c <= samples; ++c)
+    for (int32_t m = 1; m <= e.st.model_nb; ++m) {
+      const course_point& point = course.points[c][m];
+      course_sample& sample = result.models[m].course[c];
+      sample.sum += point.pop;
+      sample.sum2 += point.pop * point.pop;
+      if (point.extinct) {
+        ++sample.extinct;
+      } else {
+        sample.alive_sum += point.pop;
+        sample.alive_sum2 += point.pop * point.pop;
+      }
     }
-  }
 }
 
 void add_final_values(const engine& e, const trajectory_state& trajectory, carlo_result& result) {
@@ -150,24 +125,21 @@ void clear_result(const engine& e, const carlo_request& request, carlo_result& r
   for (int32_t k = 1; k <= e.text.count; ++k) result.text[k].var = e.text.vars[k];
 }
 
-// One trajectory; false when an observer broke the run off.
-bool run_trajectory(engine& e, int32_t j, carlo_result& result, carlo_observers observers) {
+// One trajectory; false when an observer broke the run off. The course
+// samples wait in `course` until the trajectory ends.
+bool run_trajectory(engine& e, int32_t j, carlo_result& result, trajectory_course& course,
+                    carlo_observers observers) {
   trajectory_state trajectory;
   start_trajectory(e, trajectory, j);
   for (carlo_observer* o : observers) o->trajectory_start(e, trajectory);
   for (int32_t i = 1; i <= result.request.steps; ++i) {
     advance_step(e);
-    check_fates(e, result.request, trajectory, result, i);
-    sample_course(e, trajectory, result, i);
+    check_fates(e, result.request, trajectory, i);
+    sample_course(e, trajectory, result.interval, i, course);
     for (carlo_observer* o : observers) o->carlo_step(e, trajectory, i);
     if (!all_continue(e, observers)) return false;
   }
-  add_final_values(e, trajectory, result);
-  add_model_finals(e, trajectory, result);
-  result.done = j;
-  write_file_lines(e, j, true);
-  flush_files(e);
-  for (carlo_observer* o : observers) o->trajectory_end(e, trajectory);
+  finish_trajectory(e, trajectory, course, result, observers);
   return true;
 }
 
@@ -177,6 +149,59 @@ void back_to_base_seed(engine& e) {
 }
 
 }  // namespace
+
+bool all_continue(engine& e, carlo_observers observers) {
+  bool go_on = true;
+  for (carlo_observer* o : observers) go_on = o->carlo_continues(e) && go_on;
+  return go_on;
+}
+
+void start_trajectory(engine& e, trajectory_state& trajectory, int32_t j) {
+  e.rng.current_seed = trajectory_seed(e.rng.base_seed, j);
+  reinitialise(e);
+  trajectory = {};
+  trajectory.number = j;
+  for (int32_t m = 1; m <= e.st.model_nb; ++m) trajectory.step_sum[m] = e.st.models[m].initial_pop;
+}
+
+// An escaped model can still go extinct; an extinct one is no longer
+// examined.
+void check_fates(const engine& e, const carlo_request& request, trajectory_state& trajectory,
+                 int32_t i) {
+  for (int32_t m = 1; m <= e.st.model_nb; ++m) {
+    if (trajectory.extinct[m]) continue;
+    const real n = e.st.models[m].pop;
+    trajectory.step_sum[m] += n;
+    if (n < request.extinction || n == 0) {
+      trajectory.extinct[m] = true;
+      trajectory.extinction_time[m] = i;
+    } else if (!trajectory.escaped[m] && n > request.escape) {
+      trajectory.escaped[m] = true;
+      trajectory.escape_time[m] = i;
+    }
+  }
+}
+
+void sample_course(const engine& e, const trajectory_state& trajectory, int32_t interval,
+                   int32_t i, trajectory_course& course) {
+  if (i % interval != 0) return;
+  const int32_t c = i / interval;
+  if (c > max_course_samples) return;
+  for (int32_t m = 1; m <= e.st.model_nb; ++m) course.points[c][m] = {e.st.models[m].pop, trajectory.extinct[m]};
+}
+
+void finish_trajectory(engine& e, const trajectory_state& trajectory,
+                       const trajectory_course& course, carlo_result& result,
+                       carlo_observers observers) {
+  add_fates(e, trajectory, result);
+  add_course(e, course, result);
+  add_final_values(e, trajectory, result);
+  add_model_finals(e, trajectory, result);
+  result.done = trajectory.number;
+  write_file_lines(e, trajectory.number, true);
+  flush_files(e);
+  for (carlo_observer* o : observers) o->trajectory_end(e, trajectory);
+}
 
 int32_t course_interval(int32_t steps) {
   if (steps <= 50) return 1;
@@ -192,8 +217,14 @@ bool monte_carlo(engine& e, const carlo_request& request, carlo_observers observ
   clear_result(e, request, *result);
   notify_start(e, observers, *result);
   bool completed = true;
-  for (int32_t j = 1; j <= request.trajectories && completed; ++j)
-    completed = run_trajectory(e, j, *result, observers);
+  const int32_t threads = carlo_thread_count(e, *result, observers);
+  if (threads > 1) {
+    completed = parallel_trajectories(e, *result, observers, threads);
+  } else {
+    auto course = std::make_unique<trajectory_course>();
+    for (int32_t j = 1; j <= request.trajectories && completed; ++j)
+      completed = run_trajectory(e, j, *result, *course, observers);
+  }
   flush_files(e);
   if (completed)
     for (carlo_observer* o : observers) o->carlo_end(e, *result);

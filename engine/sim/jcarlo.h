@@ -102,8 +102,17 @@ class carlo_observer {
   virtual void trajectory_end(engine&, const trajectory_state&) {}
   // After the last trajectory, before the models are set back to time 0.
   virtual void carlo_end(engine&, const carlo_result&) {}
-  // Asked after every step; false abandons the run (no carlo_end).
+  // Asked after every step; false abandons the run (no carlo_end). A run on
+  // several threads also asks it while it waits for a trajectory.
   virtual bool carlo_continues(engine&) { return true; }
+  // The steps whose carlo_step this observer needs, asked after
+  // carlo_start: the multiples of the answer, or none for 0. A run on
+  // several threads computes trajectories ahead on copies of the engine and
+  // then shows each to the observers in order, calling carlo_step only at
+  // these steps with the engine holding that step's values (variables,
+  // vectors, relations, populations and the time); on one thread every
+  // step is shown.
+  virtual int32_t step_interval(const carlo_result&) { return 1; }
 };
 
 using carlo_observers = std::span<carlo_observer* const>;

@@ -34,6 +34,7 @@ struct run_settings {
   int32_t param_var = 0;            // variable of the parameter run, 0 for none
   term param_saved;                 // its definition before the parameter run
   real param_min = 0, param_max = 0, param_step = 0;
+  int32_t carlo_threads = 0;        // threads of a Monte Carlo run; 0: one per core
 };
 
 struct engine {

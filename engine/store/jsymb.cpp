@@ -169,6 +169,7 @@ int32_t pop_root(engine& e) {
 
 void reset_dictionary(engine& e) {
   e.st.dictionary = 0;
+  e.st.name_index.fill(0);
   e.st.dic_nb = 0;
   e.st.char_nb = 0;
 }
@@ -182,30 +183,46 @@ int32_t make_name(engine& e, std::string_view text) {
   return list;
 }
 
-int32_t add_name(engine& e, std::string_view text) {
-  const int32_t name = make_name(e, text);
-  store& s = e.st;
-  s.dictionary = new_cell(e, name, tag_list, s.dictionary);
-  ++s.dic_nb;
-  s.char_nb += static_cast<int32_t>(text.size());
-  return name;
-}
-
 namespace {
+
 bool name_equals(const store& s, int32_t name, std::string_view text) {
   size_t k = 0;
   for (int32_t i = name; i != 0; i = s.cells[i].link, ++k)
     if (k >= text.size() || s.cells[i].head != static_cast<unsigned char>(text[k])) return false;
   return k == text.size();
 }
+
+// FNV-1a of the text, reduced to a slot of the index.
+uint32_t name_slot(std::string_view text) {
+  uint32_t hash = 2166136261u;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash & (name_index_size - 1);
+}
+
+// The slot holding a name with this text, or the empty slot where it would
+// go. The index never fills: it has more slots than names can exist.
+uint32_t find_slot(const store& s, std::string_view text) {
+  uint32_t slot = name_slot(text);
+  while (s.name_index[slot] != 0 && !name_equals(s, s.name_index[slot], text))
+    slot = (slot + 1) & (name_index_size - 1);
+  return slot;
+}
+
 }  // namespace
+
+int32_t add_name(engine& e, std::string_view text) {
+  const int32_t name = make_name(e, text);
+  store& s = e.st;
+  s.dictionary = new_cell(e, name, tag_list, s.dictionary);
+  ++s.dic_nb;
+  s.char_nb += static_cast<int32_t>(text.size());
+  if (!text.empty()) s.name_index[find_slot(s, text)] = name;  // the newest answers
+  return name;
+}
 
 int32_t find_name(const engine& e, std::string_view text) {
   if (text.empty()) return 0;
-  const store& s = e.st;
-  for (int32_t entry = s.dictionary; entry != 0; entry = s.cells[entry].link)
-    if (name_equals(s, s.cells[entry].head, text)) return s.cells[entry].head;
-  return 0;
+  return e.st.name_index[find_slot(e.st, text)];
 }
 
 std::string name_text(const engine& e, int32_t name) {

@@ -50,6 +50,9 @@ inline constexpr int32_t maxmat = 100;        // classes of a matrix, vector or 
 inline constexpr int32_t mod_rel_nb_max = 100;
 inline constexpr int32_t max_file_vars = 10;  // columns of an output file
 inline constexpr int32_t history_size = 101;  // ring of past values
+// Slots of the dictionary's index: a power of two, more than twice the
+// names the cell heap can hold (a name takes at least two cells).
+inline constexpr int32_t name_index_size = 65536;
 
 // Fixed real-pool entries.
 inline constexpr int32_t real_zero = 1;
@@ -179,6 +182,10 @@ struct store {
   int32_t dictionary = 0;
   int32_t dic_nb = 0;
   int32_t char_nb = 0;
+  // Index of the dictionary, so that a lookup does not scan the list: open
+  // addressing on a hash of the text; each slot holds a name (0: empty),
+  // the newest of the names with that text.
+  std::array<int32_t, name_index_size> name_index{};
 
   // Real pool.
   std::array<real_entry, max_reals + 1> reals{};

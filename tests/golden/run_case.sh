@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Runs one golden case: the real kavc in a scratch copy of the case folder.
+# An optional third argument holds options put before the case's arguments
+# (blank-separated), e.g. "--threads 7" for a case that must not depend on them.
 #   args            the arguments, separated by blanks (paths relative to the case)
 #   stdin           optional: what the keyboard gives (default: nothing)
 #   status          optional: the expected exit status (default 0)
@@ -16,6 +18,7 @@ cd "$work" || exit 1
 
 args=()
 if [ -f args ]; then read -r -a args < args; fi
+if [ $# -ge 3 ]; then read -r -a options <<< "$3"; args=("${options[@]}" "${args[@]}"); fi
 input=/dev/null
 [ -f stdin ] && input=stdin
 want_status=0

@@ -1,0 +1,361 @@
+// Monte Carlo trajectories on worker threads, taken in order by the calling
+// thread.
+#include "jcarlo_parallel.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jcarlo_trajectory.h"
+#include "jengine.h"
+#include "jeval_step.h"
+
+namespace kav {
+
+namespace {
+
+// A waiting trajectory larger than this (its watched steps' values) is not
+// worth keeping: the run then stays on one thread.
+constexpr size_t max_record_bytes = size_t{8} << 20;
+
+// How often the calling thread, while it waits for a trajectory, asks the
+// observers whether to go on (kav's break key, kavc's interrupt).
+constexpr auto poll_period = std::chrono::milliseconds(5);
+
+// ---- what a worker writes ------------------------------------------------------
+
+// A line, block or message a worker's engine wrote, with the step it was
+// written in (0: while the trajectory was set to time 0).
+struct recorded_text {
+  enum class kind : uint8_t { line, block, error, fatal };
+  kind what = kind::line;
+  int32_t step = 0;
+  std::string prefix;
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+// Thrown through the worker's engine by a fatal error, which must not
+// return; the calling thread reports it when it reaches that trajectory.
+struct worker_fatal {};
+
+// A worker's text_output: keeps everything for the calling thread to write
+// in order.
+class recording_output final : public text_output {
+ public:
+  int32_t step = 0;
+  std::vector<recorded_text>* into = nullptr;
+
+  void write_line(std::string_view line) override {
+    into->push_back({recorded_text::kind::line, step, {}, std::string(line), {}});
+  }
+  void write_block(const std::vector<std::string>& lines) override {
+    into->push_back({recorded_text::kind::block, step, {}, {}, lines});
+  }
+  void module_error(std::string_view prefix, std::string_view message) override {
+    into->push_back({recorded_text::kind::error, step, std::string(prefix), std::string(message), {}});
+  }
+  void fatal(std::string_view prefix, std::string_view message) override {
+    into->push_back({recorded_text::kind::fatal, step, std::string(prefix), std::string(message), {}});
+    throw worker_fatal{};
+  }
+};
+
+void write_recorded(engine& e, const recorded_text& r) {
+  switch (r.what) {
+    case recorded_text::kind::line: e.out->write_line(r.text); break;
+    case recorded_text::kind::block: e.out->write_block(r.lines); break;
+    case recorded_text::kind::error: e.out->module_error(r.prefix, r.text); break;
+    case recorded_text::kind::fatal: fatal_error(e, r.prefix, r.text);
+  }
+}
+
+// ---- the values observers read -------------------------------------------------
+
+// Values of every variable, vector entry and relation, and every model's
+// population: what an observer reads at a step.
+int32_t snapshot_size(const store& s) {
+  int32_t size = s.var_nb + s.rel_nb + s.model_nb;
+  for (int32_t k = 1; k <= s.vec_nb; ++k) size += s.vecs[k].size;
+  return size;
+}
+
+void save_values(const engine& e, std::vector<real>& into) {
+  const store& s = e.st;
+  for (int32_t v = 1; v <= s.var_nb; ++v) into.push_back(s.vars[v].value);
+  for (int32_t k = 1; k <= s.vec_nb; ++k)
+    into.insert(into.end(), s.vecs[k].value.begin() + 1, s.vecs[k].value.begin() + 1 + s.vecs[k].size);
+  for (int32_t r = 1; r <= s.rel_nb; ++r) into.push_back(s.rels[r].value);
+  for (int32_t m = 1; m <= s.model_nb; ++m) into.push_back(s.models[m].pop);
+}
+
+void load_values(engine& e, const real* from, int32_t step) {
+  store& s = e.st;
+  for (int32_t v = 1; v <= s.var_nb; ++v) s.vars[v].value = *from++;
+  for (int32_t k = 1; k <= s.vec_nb; ++k)
+    for (int32_t i = 1; i <= s.vecs[k].size; ++i) s.vecs[k].value[i] = *from++;
+  for (int32_t r = 1; r <= s.rel_nb; ++r) s.rels[r].value = *from++;
+  for (int32_t m = 1; m <= s.model_nb; ++m) s.models[m].pop = *from++;
+  e.ev.step = step;
+}
+
+// ---- one trajectory, computed ahead ------------------------------------------
+
+struct watched_step {
+  int32_t step = 0;
+  trajectory_state trajectory;
+};
+
+struct trajectory_record {
+  trajectory_state start, end;
+  std::vector<watched_step> watched;
+  std::vector<real> values;  // snapshots: time 0, each watched step, the last step
+  trajectory_course course;
+  std::vector<recorded_text> texts;
+  bool abandoned = false;             // the run was broken off meanwhile
+  std::exception_ptr failure;         // anything else thrown by the worker
+};
+
+// The steps the observers watch: multiples of any of their intervals.
+struct step_watch {
+  std::vector<int32_t> intervals;
+  bool watches(int32_t i) const {
+    for (int32_t k : intervals)
+      if (i % k == 0) return true;
+    return false;
+  }
+  // Snapshots one trajectory keeps: time 0, the watched steps, the end.
+  size_t snapshots(int32_t steps) const {
+    size_t count = 2;
+    for (int32_t k : intervals) count += static_cast<size_t>(steps / k);
+    return count;
+  }
+};
+
+step_watch watch_of(const carlo_result& result, carlo_observers observers) {
+  step_watch w;
+  for (carlo_observer* o : observers) {
+    const int32_t k = o->step_interval(result);
+    if (k > 0) w.intervals.push_back(k);
+  }
+  return w;
+}
+
+// A worker: its own engine, whose text is recorded.
+struct worker {
+  recording_output out;
+  std::unique_ptr<engine> e;
+  explicit worker(const engine& original) : e(std::make_unique<engine>(original)) { e->out = &out; }
+};
+
+// What a worker needs of the run, copied so that workers never read the
+// result the calling thread is adding to.
+struct trajectory_plan {
+  carlo_request request;
+  int32_t interval = 1;
+  step_watch watch;
+};
+
+void compute(worker& w, const trajectory_plan& plan, int32_t j,
+             const std::atomic<bool>& stop, trajectory_record& r) {
+  engine& e = *w.e;
+  r.watched.clear();
+  r.values.clear();
+  r.texts.clear();
+  r.abandoned = false;
+  r.failure = nullptr;
+  w.out.into = &r.texts;
+  w.out.step = 0;
+  try {
+    start_trajectory(e, r.start, j);
+    save_values(e, r.values);
+    trajectory_state trajectory = r.start;
+    for (int32_t i = 1; i <= plan.request.steps; ++i) {
+      w.out.step = i;
+      advance_step(e);
+      check_fates(e, plan.request, trajectory, i);
+      sample_course(e, trajectory, plan.interval, i, r.course);
+      if (plan.watch.watches(i)) {
+        r.watched.push_back({i, trajectory});
+        save_values(e, r.values);
+      }
+      if (stop.load(std::memory_order_relaxed)) {
+        r.abandoned = true;
+        return;
+      }
+    }
+    r.end = trajectory;
+    save_values(e, r.values);
+  } catch (const worker_fatal&) {
+    // The recorded fatal message is written when the trajectory is taken.
+  } catch (...) {
+    r.failure = std::current_exception();
+  }
+}
+
+// ---- the hand-over between workers and the calling thread ------------------------
+
+class pipeline {
+ public:
+  pipeline(int32_t window, int32_t trajectories) : window_(window), trajectories_(trajectories) {
+    for (int32_t k = 0; k < window; ++k) records_.push_back(std::make_unique<trajectory_record>());
+    filled_.assign(static_cast<size_t>(window), 0);
+  }
+
+  std::atomic<bool> stop{false};
+
+  // Next trajectory for a worker, 0 when there is none left; waits while the
+  // calling thread is a whole window behind.
+  int32_t claim() {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return stop || next_ > trajectories_ || next_ <= taken_ + window_; });
+    if (stop || next_ > trajectories_) return 0;
+    return next_++;
+  }
+  trajectory_record& record(int32_t j) { return *records_[slot(j)]; }
+  void done(int32_t j) {
+    {
+      std::lock_guard lock(mutex_);
+      filled_[slot(j)] = 1;
+    }
+    ready_.notify_all();
+  }
+
+  // Trajectory j once computed; asks keep_going at every poll period while
+  // it waits, and gives null when that says stop.
+  template <typename Ask>
+  trajectory_record* wait(int32_t j, Ask keep_going) {
+    std::unique_lock lock(mutex_);
+    while (!ready_.wait_for(lock, poll_period, [&] { return filled_[slot(j)] != 0; })) {
+      lock.unlock();
+      const bool go_on = keep_going();
+      lock.lock();
+      if (!go_on) return nullptr;
+    }
+    return records_[slot(j)].get();
+  }
+  void taken(int32_t j) {
+    {
+      std::lock_guard lock(mutex_);
+      filled_[slot(j)] = 0;
+      taken_ = j;
+    }
+    room_.notify_all();
+  }
+  void halt() {
+    {
+      std::lock_guard lock(mutex_);
+      stop = true;
+    }
+    room_.notify_all();
+  }
+
+ private:
+  size_t slot(int32_t j) const { return static_cast<size_t>(j % window_); }
+  const int32_t window_;
+  const int32_t trajectories_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable room_;
+  int32_t next_ = 1;
+  int32_t taken_ = 0;
+  std::vector<std::unique_ptr<trajectory_record>> records_;
+  std::vector<char> filled_;
+};
+
+// Stops and joins the workers however the calling thread leaves (a break,
+// a fatal error, an exception thrown by an observer).
+class worker_threads {
+ public:
+  explicit worker_threads(pipeline& p) : pipeline_(p) {}
+  worker_threads(const worker_threads&) = delete;
+  worker_threads& operator=(const worker_threads&) = delete;
+  ~worker_threads() {
+    pipeline_.halt();
+    for (std::thread& t : threads_) t.join();
+  }
+  template <typename Work>
+  void start(Work work) { threads_.emplace_back(work); }
+
+ private:
+  pipeline& pipeline_;
+  std::vector<std::thread> threads_;
+};
+
+// Shows trajectory r to the observers as the loop on one thread would have,
+// then adds it; false when an observer broke the run off.
+bool take(engine& e, const trajectory_record& r, carlo_result& result, carlo_observers observers,
+          int32_t size) {
+  size_t next_text = 0;
+  const auto write_texts_until = [&](int32_t step) {
+    while (next_text < r.texts.size() && r.texts[next_text].step <= step) write_recorded(e, r.texts[next_text++]);
+  };
+  write_texts_until(0);
+  if (r.failure) std::rethrow_exception(r.failure);
+  const real* values = r.values.data();
+  load_values(e, values, 0);
+  for (carlo_observer* o : observers) o->trajectory_start(e, r.start);
+  for (const watched_step& w : r.watched) {
+    write_texts_until(w.step);
+    values += size;
+    load_values(e, values, w.step);
+    for (carlo_observer* o : observers) o->carlo_step(e, w.trajectory, w.step);
+    if (!all_continue(e, observers)) return false;
+  }
+  write_texts_until(std::numeric_limits<int32_t>::max());
+  load_values(e, values + size, result.request.steps);
+  finish_trajectory(e, r.end, r.course, result, observers);
+  return true;
+}
+
+}  // namespace
+
+int32_t carlo_thread_count(const engine& e, const carlo_result& result, carlo_observers observers) {
+  int32_t threads = e.settings.carlo_threads;
+  if (threads <= 0) threads = static_cast<int32_t>(std::thread::hardware_concurrency());
+  if (threads > max_carlo_threads) threads = max_carlo_threads;
+  if (threads > result.request.trajectories) threads = result.request.trajectories;
+  if (threads <= 1) return 1;
+  const step_watch watch = watch_of(result, observers);
+  const size_t snapshot_bytes = static_cast<size_t>(snapshot_size(e.st)) * sizeof(real) + sizeof(watched_step);
+  if (watch.snapshots(result.request.steps) * snapshot_bytes > max_record_bytes) return 1;
+  return threads;
+}
+
+bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers observers,
+                           int32_t threads) {
+  const trajectory_plan plan{result.request, result.interval, watch_of(result, observers)};
+  const int32_t size = snapshot_size(e.st);
+  const int32_t trajectories = result.request.trajectories;
+  pipeline p(2 * threads + 2, trajectories);
+  // Every copy is made before any worker starts.
+  std::vector<std::unique_ptr<worker>> workers;
+  for (int32_t k = 0; k < threads; ++k) workers.push_back(std::make_unique<worker>(e));
+  worker_threads running(p);
+  for (auto& w : workers)
+    running.start([&p, &plan, w = w.get()] {
+      for (int32_t j = p.claim(); j != 0; j = p.claim()) {
+        compute(*w, plan, j, p.stop, p.record(j));
+        p.done(j);
+      }
+    });
+  for (int32_t j = 1; j <= trajectories; ++j) {
+    const trajectory_record* r = p.wait(j, [&] { return all_continue(e, observers); });
+    if (r == nullptr || r->abandoned) return false;
+    if (!take(e, *r, result, observers, size)) return false;
+    p.taken(j);
+    // Between two trajectories too: one whose steps nobody watches is not
+    // asked otherwise.
+    if (j < trajectories && !all_continue(e, observers)) return false;
+  }
+  return true;
+}
+
+}  // namespace kav

@@ -1,0 +1,278 @@
+// Monte Carlo runs on several threads give, byte for byte, what one thread
+// gives: kavc's whole output (table, means, reports, time courses, the
+// messages of evaluation errors in their places) and its per-trajectory
+// file lines, for 1, 2 and 7 threads; a run broken off holds whole
+// trajectories only.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "jcarlo.h"
+#include "jcarlo_parallel.h"
+#include "jeval_step.h"
+#include "kavc_console.h"
+#include "model_loader.h"
+
+namespace kav {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// kavc's whole output and its file after running `commands` on `model`
+// with the given thread count.
+struct kavc_outcome {
+  std::string output;
+  std::string file;
+};
+
+kavc_outcome run_kavc_with(const std::string& model, const std::string& commands, int32_t threads,
+                           bool fast = false) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("kav_carlo_threads_" + std::to_string(threads) + "_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  write_text("model.kav", model);
+  write_text("commands.cmd", commands);
+  std::FILE* console = std::tmpfile();
+  std::FILE* keyboard = std::tmpfile();
+  kavc_options options;
+  options.threads = threads;
+  options.fast_variates = fast;
+  run_kavc({"model.kav", "commands.cmd"}, keyboard, console, options);
+  std::fflush(console);
+  std::rewind(console);
+  kavc_outcome outcome;
+  for (int c; (c = std::fgetc(console)) != EOF;) outcome.output.push_back(static_cast<char>(c));
+  std::fclose(console);
+  std::fclose(keyboard);
+  outcome.file = read_text("traj.txt");
+  fs::current_path(old);
+  fs::remove_all(dir);
+  return outcome;
+}
+
+// Births and survivals drawn per individual, a derived variable whose
+// logarithm fails whenever the population is small (an evaluation error in
+// the middle of some trajectories), and the text list, scatter list and a
+// file of every kind of line.
+const char* const viability_model =
+    "defmod pop(3)\n"
+    "rel: rj, rs, ra\n"
+    "\n"
+    "defrel rj\n"
+    "juv = poissonf(adult, fec)\n"
+    "\n"
+    "defrel rs\n"
+    "sub = binomf(juv, 0.4)\n"
+    "\n"
+    "defrel ra\n"
+    "adult = binomf(sub, 0.5) + binomf(adult, 0.6)\n"
+    "\n"
+    "defvar fec = 2\n"
+    "defvar juv = 8\n"
+    "defvar sub = 3\n"
+    "defvar adult = 4\n"
+    "defvar low = ln(adult - 2)\n";
+
+const char* const viability_commands =
+    "text adult low\n"
+    "scatter juv adult\n"
+    "file traj.txt adult juv:2\n"
+    "montecarlo 60 37 1 40\n"
+    "text off\n"
+    "montecarlo 7 50 2 30\n";
+
+// A stage matrix with a random survival, mostly zeros: the step skips them.
+const char* const stage_model =
+    "defmod stage(4)\n"
+    "mat: a\n"
+    "vec: w\n"
+    "\n"
+    "defmat a\n"
+    "0, 0, 1.2, 2#\n"
+    "s, 0, 0, 0\n"
+    "0, 0.5, 0, 0\n"
+    "0, 0, 0.7, 0.8\n"
+    "\n"
+    "defvec w\n"
+    "n1, n2, n3, n4\n"
+    "\n"
+    "defvar s = betaf(3, 4)\n"
+    "defvar n1 = 10\n"
+    "defvar n2 = 5\n"
+    "defvar n3 = 3\n"
+    "defvar n4 = 2\n";
+
+const char* const stage_commands =
+    "text n1 n4\n"
+    "file traj.txt n1 n4:3\n"
+    "montecarlo 120 23 0.5 200\n";
+
+struct case_text {
+  const char* name;
+  const char* model;
+  const char* commands;
+};
+
+class carlo_threads_test : public ::testing::TestWithParam<case_text> {};
+
+TEST_P(carlo_threads_test, EveryThreadCountGivesTheSameBytes) {
+  const case_text c = GetParam();
+  const kavc_outcome one = run_kavc_with(c.model, c.commands, 1);
+  ASSERT_NE(one.output.find("Probability of extinction"), std::string::npos) << one.output;
+  ASSERT_FALSE(one.file.empty());
+  for (const int32_t threads : {2, 7}) {
+    const kavc_outcome many = run_kavc_with(c.model, c.commands, threads);
+    EXPECT_EQ(many.output, one.output) << threads << " threads";
+    EXPECT_EQ(many.file, one.file) << threads << " threads";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    models, carlo_threads_test,
+    ::testing::Values(case_text{"viability", viability_model, viability_commands},
+                      case_text{"stage", stage_model, stage_commands}),
+    [](const ::testing::TestParamInfo<case_text>& info) { return std::string(info.param.name); });
+
+TEST(carlo_threads_test_errors, EvaluationErrorsKeepTheirPlaces) {
+  const kavc_outcome one = run_kavc_with(viability_model, viability_commands, 1);
+  EXPECT_NE(one.output.find("Error: Eval - "), std::string::npos) << one.output;
+  EXPECT_EQ(run_kavc_with(viability_model, viability_commands, 7).output, one.output);
+}
+
+// Stops the run once trajectory `last` has ended and keeps the run's sums
+// as they stand at that moment.
+class breaker final : public carlo_observer {
+ public:
+  int32_t last = 0;
+  int32_t ended = 0;
+  const carlo_result* live = nullptr;
+  carlo_result at_break;
+  bool broke = false;
+  void carlo_start(engine&, const carlo_result& result) override { live = &result; }
+  void trajectory_end(engine&, const trajectory_state& t) override { ended = t.number; }
+  bool carlo_continues(engine&) override {
+    if (ended < last) return true;
+    if (!broke) at_break = *live;
+    broke = true;
+    return false;
+  }
+  void carlo_end(engine&, const carlo_result& result) override { at_break = result; }
+};
+
+class carlo_break_test : public testing::engine_test {
+ protected:
+  void SetUp() override {
+    testing::load_model(e, viability_model);
+    e.text.count = 0;
+  }
+  carlo_result run_until(int32_t trajectories, int32_t last, int32_t threads) {
+    e.settings.carlo_threads = threads;
+    breaker b;
+    b.last = last;
+    carlo_observer* list[1] = {&b};
+    monte_carlo(e, {60, trajectories, 1, 40}, list);
+    return b.at_break;
+  }
+};
+
+// The sums of a run broken off after trajectory 9 are those of a run of 9
+// trajectories: every figure covers trajectories 1..9, none in part.
+TEST_F(carlo_break_test, ABrokenRunHoldsWholeTrajectoriesInOrder) {
+  const carlo_result whole = run_until(9, 1000, 1);
+  ASSERT_EQ(whole.done, 9);
+  for (const int32_t threads : {1, 2, 7}) {
+    const carlo_result broken = run_until(40, 9, threads);
+    EXPECT_EQ(broken.done, 9) << threads;
+    const model_sums& a = whole.models[1];
+    const model_sums& b = broken.models[1];
+    EXPECT_EQ(a.extinct, b.extinct) << threads;
+    EXPECT_EQ(a.escaped, b.escaped) << threads;
+    EXPECT_EQ(a.final_pop, b.final_pop) << threads;
+    EXPECT_EQ(a.log_rate2, b.log_rate2) << threads;
+    EXPECT_EQ(a.alive_step_sum, b.alive_step_sum) << threads;
+    for (int32_t c = 1; c <= course_row_count(whole); ++c) {
+      EXPECT_EQ(a.course[c].sum2, b.course[c].sum2) << threads << " sample " << c;
+      EXPECT_EQ(a.course[c].extinct, b.course[c].extinct) << threads << " sample " << c;
+    }
+  }
+  // The models are back at time 0 with the base seed.
+  EXPECT_EQ(st.vars[st.time_var].value, 0);
+  EXPECT_EQ(e.rng.current_seed, e.rng.base_seed);
+}
+
+class counting_observer final : public carlo_observer {
+ public:
+  int32_t interval = 1;
+  int32_t step_interval(const carlo_result&) override { return interval; }
+};
+
+TEST_F(carlo_break_test, ThreadCountFollowsSettingTrajectoriesAndMemory) {
+  carlo_result r;
+  r.request = {50, 100, 1, 1e7L};
+  counting_observer o;
+  carlo_observer* list[1] = {&o};
+  e.settings.carlo_threads = 7;
+  EXPECT_EQ(carlo_thread_count(e, r, list), 7);
+  r.request.trajectories = 3;
+  EXPECT_EQ(carlo_thread_count(e, r, list), 3);
+  r.request.trajectories = 1;
+  EXPECT_EQ(carlo_thread_count(e, r, list), 1);
+  e.settings.carlo_threads = 0;  // one per core
+  r.request.trajectories = 1000;
+  EXPECT_GE(carlo_thread_count(e, r, list), 1);
+  // Watching each of ten million steps would keep too much per trajectory.
+  e.settings.carlo_threads = 2;
+  r.request.steps = 10000000;
+  EXPECT_EQ(carlo_thread_count(e, r, list), 1);
+  o.interval = 0;
+  EXPECT_EQ(carlo_thread_count(e, r, list), 2);
+}
+
+TEST(kavc_options_test, ThreadsAndVariates) {
+  kavc_options options;
+  std::string problem;
+  EXPECT_TRUE(read_option("--threads", "7", options, problem));
+  EXPECT_EQ(options.threads, 7);
+  EXPECT_TRUE(read_option("--variates", "fast", options, problem));
+  EXPECT_TRUE(options.fast_variates);
+  EXPECT_TRUE(read_option("--variates", "exact", options, problem));
+  EXPECT_FALSE(options.fast_variates);
+  for (const char* bad : {"0", "-2", "1.5", "x", "", "100000"}) {
+    EXPECT_FALSE(read_option("--threads", bad, options, problem)) << bad;
+    EXPECT_NE(problem.find("--threads"), std::string::npos);
+  }
+  EXPECT_FALSE(read_option("--threads", nullptr, options, problem));
+  EXPECT_FALSE(read_option("--variates", "quick", options, problem));
+  EXPECT_FALSE(read_option("--colour", "red", options, problem));
+  EXPECT_EQ(options.threads, 7);
+  options = {};
+  EXPECT_TRUE(read_thread_variable(nullptr, options, problem));
+  EXPECT_EQ(options.threads, 0);
+  EXPECT_TRUE(read_thread_variable("2", options, problem));
+  EXPECT_EQ(options.threads, 2);
+  EXPECT_FALSE(read_thread_variable("many", options, problem));
+  EXPECT_NE(problem.find("KAV_THREADS"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kav
