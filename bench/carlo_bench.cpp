@@ -1,11 +1,13 @@
 // Monte Carlo throughput: the real montecarlo command against a hand-written
 // loop that draws the same numbers from the same seeds, on a three-class
 // population with demographic stochasticity (Poisson births, binomial
-// survivals). Counters give trajectory-steps per second.
+// survivals). Counters give trajectory-steps per second. The command runs
+// on 1 and 2 threads in the exact mode, and in the fast-variate mode.
 //
 //   carlo_bench                       the benchmarks
-//   carlo_bench --peak-memory M       one montecarlo 100 M, then the peak
-//                                     resident size in kilobytes
+//   carlo_bench --peak-memory M [N]   one montecarlo 100 M on N threads
+//                                     (default 1), then the peak resident
+//                                     size in kilobytes
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -97,9 +99,12 @@ struct kavc_session {
   }
 };
 
+// Arguments: trajectories, threads, fast variates (0 or 1).
 void BM_montecarlo_command(benchmark::State& state) {
   kavc_session k;
   const int32_t trajectories = static_cast<int32_t>(state.range(0));
+  k.e->settings.carlo_threads = static_cast<int32_t>(state.range(1));
+  k.e->rng.fast = state.range(2) != 0;
   for (auto _ : state) k.montecarlo(trajectories);
   state.counters["trajectory_steps/s"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * trajectories * steps, benchmark::Counter::kIsRate);
@@ -156,16 +161,25 @@ void BM_hand_written(benchmark::State& state) {
       static_cast<double>(state.iterations()) * trajectories * steps, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_montecarlo_command)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_montecarlo_command)
+    ->ArgNames({"M", "threads", "fast"})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 2, 0})
+    ->Args({10000, 1, 1})
+    ->Args({10000, 2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_hand_written)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One Monte Carlo run of M trajectories, then the peak resident size.
-int peak_memory(int32_t trajectories) {
+int peak_memory(int32_t trajectories, int32_t threads) {
   kavc_session k;
+  k.e->settings.carlo_threads = threads;
   k.montecarlo(trajectories);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("montecarlo %d %d: peak resident size %ld kB\n", steps, trajectories, usage.ru_maxrss);
+  std::printf("montecarlo %d %d on %d threads: peak resident size %ld kB\n", steps, trajectories,
+              threads, usage.ru_maxrss);
   return 0;
 }
 
@@ -173,8 +187,8 @@ int peak_memory(int32_t trajectories) {
 }  // namespace kav
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0)
-    return kav::peak_memory(std::atoi(argv[2]));
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--peak-memory") == 0)
+    return kav::peak_memory(std::atoi(argv[2]), argc == 4 ? std::atoi(argv[3]) : 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

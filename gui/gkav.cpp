@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -128,6 +129,8 @@ void tform_kav::create_actions() {
   run_settings = make("Settings");
   montecarlo_run = make("Montecarlo", "MonteCarlo simulation");
   montecarlo_settings = make("Settings");
+  montecarlo_fast = make("Fast variates", "same laws with fewer draws: other numbers than the exact mode");
+  montecarlo_fast->setCheckable(true);
   properties = make("Properties", "Properties");
   age = make("Age");
   multisite = make("Multisite");
@@ -178,6 +181,16 @@ void tform_kav::create_actions() {
   connect(run_init, &QAction::triggered, this, &tform_kav::run_initExecute);
   connect(run_run, &QAction::triggered, this, &tform_kav::run_runExecute);
   connect(montecarlo_run, &QAction::triggered, this, &tform_kav::montecarlo_runExecute);
+  connect(montecarlo_fast, &QAction::toggled, this, [this](bool on) {
+    // Switched between runs only: a run keeps the mode it started with.
+    if (busy()) {
+      const QSignalBlocker quiet(montecarlo_fast);
+      montecarlo_fast->setChecked(!on);
+      refuse_when_busy();
+      return;
+    }
+    eng().rng.fast = on;
+  });
 
   // The actions that need a compiled model. The windows and dialogs they
   // open are connected by the modules that build them.
@@ -198,7 +211,10 @@ void tform_kav::create_menus() {
   file->addAction(fileexit);
   bar->addMenu(QStringLiteral("&Edit"))->addActions({editcut, editcopy, editpaste});
   bar->addMenu(QStringLiteral("&Run"))->addActions({run_init, run_run, run_settings});
-  bar->addMenu(QStringLiteral("&MonteCarlo"))->addActions({montecarlo_run, montecarlo_settings});
+  QMenu* carlo = bar->addMenu(QStringLiteral("&MonteCarlo"));
+  carlo->addActions({montecarlo_run, montecarlo_settings});
+  carlo->addSeparator();
+  carlo->addAction(montecarlo_fast);
   bar->addMenu(QStringLiteral("Matrix"))
       ->addActions({properties, age, multisite, sensitivities, stocsensib, landscape, confint,
                     confint2});
@@ -297,7 +313,16 @@ void tform_kav::status_file(const QString& name) {
   set_panel(0, QFileInfo(name).fileName());
 }
 
-void tform_kav::procproc() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void tform_kav::procproc() {
+  // Window events at most every event_period of run time: often enough for
+  // repaints, live windows and the break key to be seen at once, seldom
+  // enough that a run of short steps does not spend its time in the event
+  // loop.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - events_handled_ < event_period) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  events_handled_ = std::chrono::steady_clock::now();
+}
 
 bool tform_kav::take_break() {
   const bool requested = break_flag_;

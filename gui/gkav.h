@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -199,6 +200,7 @@ class tform_kav final : public QMainWindow, public kav_window {
   QAction* run_settings = nullptr;
   QAction* montecarlo_run = nullptr;
   QAction* montecarlo_settings = nullptr;
+  QAction* montecarlo_fast = nullptr;  // checkable: fast variates for every run
   QAction* properties = nullptr;
   QAction* age = nullptr;
   QAction* multisite = nullptr;
@@ -225,6 +227,9 @@ class tform_kav final : public QMainWindow, public kav_window {
   bool model_named_ = false;    // a model file was named at start-up
   bool compiled_ = false;       // the last compilation succeeded
   bool break_flag_ = false;
+  // When procproc last handled the window events.
+  static constexpr std::chrono::milliseconds event_period{20};
+  std::chrono::steady_clock::time_point events_handled_{};
   int busy_ = 0;                // commands and actions working on the engine
   bool close_pending_ = false;  // closing waits for the run to end
   bool batch_mode_ = false;

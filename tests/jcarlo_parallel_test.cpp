@@ -87,10 +87,10 @@ const char* const viability_model =
     "defrel ra\n"
     "adult = binomf(sub, 0.5) + binomf(adult, 0.6)\n"
     "\n"
-    "defvar fec = 2\n"
-    "defvar juv = 8\n"
-    "defvar sub = 3\n"
-    "defvar adult = 4\n"
+    "defvar fec = 2\n\n"
+    "defvar juv = 8\n\n"
+    "defvar sub = 3\n\n"
+    "defvar adult = 4\n\n"
     "defvar low = ln(adult - 2)\n";
 
 const char* const viability_commands =
@@ -107,19 +107,19 @@ const char* const stage_model =
     "mat: a\n"
     "vec: w\n"
     "\n"
-    "defmat a\n"
+    "defmat a(4)\n"
     "0, 0, 1.2, 2#\n"
     "s, 0, 0, 0\n"
     "0, 0.5, 0, 0\n"
     "0, 0, 0.7, 0.8\n"
     "\n"
-    "defvec w\n"
+    "defvec w(4)\n"
     "n1, n2, n3, n4\n"
     "\n"
-    "defvar s = betaf(3, 4)\n"
-    "defvar n1 = 10\n"
-    "defvar n2 = 5\n"
-    "defvar n3 = 3\n"
+    "defvar s = betaf(3, 4)\n\n"
+    "defvar n1 = 10\n\n"
+    "defvar n2 = 5\n\n"
+    "defvar n3 = 3\n\n"
     "defvar n4 = 2\n";
 
 const char* const stage_commands =

@@ -155,7 +155,7 @@ TEST_F(fast_carlo_test, ReportAgreesWithTheExactModeWithinErrors) {
                       "defrel rj\njuv = poissonf(adult, 2)\n\n"
                       "defrel rs\nsub = binomf(juv, 0.4)\n\n"
                       "defrel ra\nadult = binomf(sub, 0.5) + binomf(adult, 0.6)\n\n"
-                      "defvar juv = 80\ndefvar sub = 32\ndefvar adult = 40\n");
+                      "defvar juv = 80\n\ndefvar sub = 32\n\ndefvar adult = 40\n");
   struct keep final : public carlo_observer {
     carlo_result result;
     void carlo_end(engine&, const carlo_result& r) override { result = r; }

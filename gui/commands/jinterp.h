@@ -93,6 +93,8 @@ class kav_carlo_view final : public carlo_observer {
   void trajectory_start(engine& e, const trajectory_state& trajectory) override;
   void carlo_end(engine& e, const carlo_result& result) override;
   bool carlo_continues(engine& e) override;
+  // Its steps need nothing but carlo_continues, which every run asks.
+  int32_t step_interval(const carlo_result&) override { return 0; }
 
  private:
   kav_window& window_;
