@@ -32,14 +32,14 @@ double poisson_multiplication(generator_state& g, double mean) {
 }
 
 // PTRS: Hormann, "The transformed rejection method for generating Poisson
-// random variables" (1993), for mean >= 10.
+// random variables" (1993), for mean >= 10. Most candidates pass the
+// squeeze; the logarithms of the exact test are taken only when one does not.
 double poisson_ptrs(generator_state& g, double mean) {
-  const double root = std::sqrt(mean);
-  const double log_mean = std::log(mean);
-  const double b = 0.931 + 2.53 * root;
+  const double b = 0.931 + 2.53 * std::sqrt(mean);
   const double a = -0.059 + 0.02483 * b;
-  const double log_inv_alpha = std::log(1.1239 + 1.1328 / (b - 3.4));
   const double v_r = 0.9277 - 3.6224 / (b - 2);
+  double log_mean = 0, log_inv_alpha = 0;
+  bool logs_known = false;
   for (;;) {
     const double u = static_cast<double>(uniform(g)) - 0.5;
     const double v = open_uniform(g);
@@ -48,6 +48,11 @@ double poisson_ptrs(generator_state& g, double mean) {
     const double k = std::floor((2 * a / us + b) * u + mean + 0.43);
     if (us >= 0.07 && v <= v_r) return k;
     if (k < 0 || (us < 0.013 && v > us)) continue;
+    if (!logs_known) {
+      log_mean = std::log(mean);
+      log_inv_alpha = std::log(1.1239 + 1.1328 / (b - 3.4));
+      logs_known = true;
+    }
     if (std::log(v) + log_inv_alpha - std::log(a / (us * us) + b) <=
         -mean + k * log_mean - fast_ln_factorial(k))
       return k;
@@ -75,7 +80,8 @@ double binomial_inversion(generator_state& g, int32_t n, double p) {
 }
 
 // BTRS: Hormann, "The generation of binomial random variates" (1993), for
-// n p >= 10 (p <= 1/2).
+// n p >= 10 (p <= 1/2). As above, the logarithms of the exact test wait for
+// a candidate that the squeeze does not settle.
 double binomial_btrs(generator_state& g, int32_t n, double p) {
   const double q = 1 - p;
   const double spq = std::sqrt(n * p * q);
@@ -83,10 +89,8 @@ double binomial_btrs(generator_state& g, int32_t n, double p) {
   const double a = -0.0873 + 0.0248 * b + 0.01 * p;
   const double c = n * p + 0.5;
   const double v_r = 0.92 - 4.2 / b;
-  const double alpha = (2.83 + 5.1 / b) * spq;
-  const double log_ratio = std::log(p / q);
-  const double mode = std::floor((n + 1) * p);
-  const double h = fast_ln_factorial(mode) + fast_ln_factorial(n - mode);
+  double alpha = 0, log_ratio = 0, mode = 0, h = 0;
+  bool logs_known = false;
   for (;;) {
     const double u = static_cast<double>(uniform(g)) - 0.5;
     double v = open_uniform(g);
@@ -95,6 +99,13 @@ double binomial_btrs(generator_state& g, int32_t n, double p) {
     const double k = std::floor((2 * a / us + b) * u + c);
     if (k < 0 || k > n) continue;
     if (us >= 0.07 && v <= v_r) return k;
+    if (!logs_known) {
+      alpha = (2.83 + 5.1 / b) * spq;
+      log_ratio = std::log(p / q);
+      mode = std::floor((n + 1) * p);
+      h = fast_ln_factorial(mode) + fast_ln_factorial(n - mode);
+      logs_known = true;
+    }
     v = std::log(v * alpha / (a / (us * us) + b));
     if (v <= h - fast_ln_factorial(k) - fast_ln_factorial(n - k) + (k - mode) * log_ratio) return k;
   }

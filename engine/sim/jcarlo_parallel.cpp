@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <latch>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -148,11 +149,16 @@ step_watch watch_of(const carlo_result& result, carlo_observers observers) {
   return w;
 }
 
-// A worker: its own engine, whose text is recorded.
+// A worker: its own engine, whose text is recorded. The worker thread makes
+// the copy itself, so that the copies of a many-core machine are made side
+// by side.
 struct worker {
   recording_output out;
   std::unique_ptr<engine> e;
-  explicit worker(const engine& original) : e(std::make_unique<engine>(original)) { e->out = &out; }
+  void copy(const engine& original) {
+    e = std::make_unique<engine>(original);
+    e->out = &out;
+  }
 };
 
 // What a worker needs of the run, copied so that workers never read the
@@ -335,17 +341,22 @@ bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers obse
   const int32_t size = snapshot_size(e.st);
   const int32_t trajectories = result.request.trajectories;
   pipeline p(2 * threads + 2, trajectories);
-  // Every copy is made before any worker starts.
   std::vector<std::unique_ptr<worker>> workers;
-  for (int32_t k = 0; k < threads; ++k) workers.push_back(std::make_unique<worker>(e));
+  for (int32_t k = 0; k < threads; ++k) workers.push_back(std::make_unique<worker>());
+  // The calling thread changes the engine only once every worker holds its
+  // copy.
+  std::latch copied(threads);
   worker_threads running(p);
   for (auto& w : workers)
-    running.start([&p, &plan, w = w.get()] {
+    running.start([&p, &plan, &e, &copied, w = w.get()] {
+      w->copy(e);
+      copied.count_down();
       for (int32_t j = p.claim(); j != 0; j = p.claim()) {
         compute(*w, plan, j, p.stop, p.record(j));
         p.done(j);
       }
     });
+  copied.wait();
   for (int32_t j = 1; j <= trajectories; ++j) {
     const trajectory_record* r = p.wait(j, [&] { return all_continue(e, observers); });
     if (r == nullptr || r->abandoned) return false;

@@ -76,6 +76,8 @@ class gkav_test final : public QObject {
   void batch_mode_writes_box_texts_as_lines_and_goes_on();
   void the_run_actions_run_the_commands();
   void notext_switches_the_transcript();
+  void fast_variates_are_checked_in_the_montecarlo_menu();
+  void ctrl_alt_breaks_a_monte_carlo_run_on_several_threads();
 };
 
 void gkav_test::the_window_has_its_caption_status_panels_and_command_line() {
@@ -118,7 +120,7 @@ void gkav_test::the_menus_hold_their_entries() {
       "&File: New,Open,Save,Save As,-,Compile,-,Exit",
       "&Edit: Cut,Copy,Paste",
       "&Run: Init,Run,Settings",
-      "&MonteCarlo: Montecarlo,Settings",
+      "&MonteCarlo: Montecarlo,Settings,-,Fast variates",
       "Matrix: Properties,Age,Multisite,Sensitivities,Stochastic sensitivities,Landscape,"
       "Confidence interval,Confidence interval 2",
       "&Variables: Variables,All,Calculator",
@@ -394,6 +396,44 @@ void gkav_test::notext_switches_the_transcript() {
   type_line(*window, QStringLiteral("("));
   type_line(*window, QStringLiteral("{ shown"));
   QCOMPARE(transcript_lines(*window), (QStringList{"> notext", "> { shown", "shown"}));
+}
+
+void gkav_test::fast_variates_are_checked_in_the_montecarlo_menu() {
+  auto window = compiled_window();
+  QAction* fast = menu_action(*window, "&MonteCarlo", "Fast variates");
+  QVERIFY(fast->isCheckable());
+  QVERIFY(!fast->isChecked());
+  QVERIFY(!window->eng().rng.fast);
+  fast->setChecked(true);
+  QVERIFY(window->eng().rng.fast);
+  window->transcript().clear();
+  type_line(*window, QStringLiteral("montecarlo 5 20"));
+  const QString announce = QString::fromLatin1(fast_variates_line.data(),
+                                               static_cast<int>(fast_variates_line.size()));
+  QCOMPARE(transcript_lines(*window).at(1), announce);
+  fast->setChecked(false);
+  QVERIFY(!window->eng().rng.fast);
+  window->transcript().clear();
+  type_line(*window, QStringLiteral("montecarlo 5 20"));
+  QVERIFY(!transcript_lines(*window).contains(announce));
+}
+
+void gkav_test::ctrl_alt_breaks_a_monte_carlo_run_on_several_threads() {
+  auto window = compiled_window();
+  window->show();
+  window->eng().settings.carlo_threads = 2;
+  box_closer boxes;
+  QTimer::singleShot(50, window.get(), [&window] {
+    QTest::keyPress(&window->command_line(), Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+  });
+  type_line(*window, QStringLiteral("montecarlo 100 100000000"));
+  // Stopped without a report, and the models back at time 0.
+  QVERIFY(boxes.texts.isEmpty());
+  const QStringList lines = transcript_lines(*window);
+  QVERIFY(lines.contains(QStringLiteral("> Stopped")));
+  for (const QString& line : lines) QVERIFY(!line.contains(QStringLiteral("Probability of extinction")));
+  QCOMPARE(window->eng().st.vars[window->eng().st.time_var].value, 0);
+  QVERIFY(!window->break_requested());
 }
 
 }  // namespace kav::testing
