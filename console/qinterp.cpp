@@ -118,6 +118,8 @@ class kavc_break_view final : public run_observer, public carlo_observer {
   bool run_continues(engine&) override { return !front_.control().break_requested(); }
   void carlo_start(engine&, const carlo_result&) override { front_.control().steps_starting(); }
   bool carlo_continues(engine&) override { return !front_.control().break_requested(); }
+  // It reads no step: carlo_continues is asked by every run.
+  int32_t step_interval(const carlo_result&) override { return 0; }
 
  private:
   kavc_front& front_;
