@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace kav {
 
@@ -118,15 +119,28 @@ std::span<const real> entries(const real_vector& x, int32_t n) {
 
 // ---- products ----
 
+// Row by row, each row of the product summed over k in increasing order, as
+// the plain triple loop sums it, so the results are the same. A term with
+// a[i][k] = 0 is left out when row k of b is finite: it is then a zero, and
+// adding a zero changes no sum (a sum that starts at +0 never becomes -0).
 void matrix_product(int32_t n, const real_matrix& a, const real_matrix& b, real_matrix& c) {
   n = order(n);
+  std::array<bool, maxmat + 1> finite_row{};
+  for (int32_t k = 1; k <= n; ++k) {
+    finite_row[k] = true;
+    for (int32_t j = 1; j <= n && finite_row[k]; ++j) finite_row[k] = std::isfinite(b[k][j]);
+  }
   real_matrix product;
-  for (int32_t i = 1; i <= n; ++i)
-    for (int32_t j = 1; j <= n; ++j) {
-      real sum = 0;
-      for (int32_t k = 1; k <= n; ++k) sum += a[i][k] * b[k][j];
-      product[i][j] = sum;
+  for (int32_t i = 1; i <= n; ++i) {
+    real* row = &product[i][0];
+    std::fill_n(row + 1, n, real{0});
+    for (int32_t k = 1; k <= n; ++k) {
+      const real factor = a[i][k];
+      if (factor == 0 && finite_row[k]) continue;
+      const real* b_row = &b[k][0];
+      for (int32_t j = 1; j <= n; ++j) row[j] += factor * b_row[j];
     }
+  }
   for (int32_t i = 1; i <= n; ++i) std::copy_n(&product[i][1], n, &c[i][1]);
 }
 
@@ -207,16 +221,34 @@ bool is_primitive(int32_t n, const real_matrix& a) {
 
 // ---- statistics ----
 
+// Each round sums p[j] m[j][i] over j in increasing order. The zeros of m
+// are left out while p is finite (each is then a zero term, which changes
+// no sum); a round with a non-finite p takes every term.
 real_vector stationary_distribution(int32_t n, const real_matrix& m) {
   n = order(n);
+  // Column i's rows with a non-zero entry: starts[i] .. starts[i + 1] - 1 of rows.
+  std::vector<int32_t> rows;
+  std::vector<int32_t> starts(static_cast<size_t>(n) + 2);
+  for (int32_t i = 1; i <= n; ++i) {
+    starts[i] = static_cast<int32_t>(rows.size());
+    for (int32_t j = 1; j <= n; ++j)
+      if (m[j][i] != 0) rows.push_back(j);
+  }
+  starts[n + 1] = static_cast<int32_t>(rows.size());
   real_vector p{};
   for (int32_t i = 1; i <= n; ++i) p[i] = 1.0L / n;
   for (int32_t round = 0; round < 10000; ++round) {
+    bool finite = true;
+    for (int32_t j = 1; j <= n && finite; ++j) finite = std::isfinite(p[j]);
     real_vector q{};
     real change = 0;
     for (int32_t i = 1; i <= n; ++i) {
       real sum = 0;
-      for (int32_t j = 1; j <= n; ++j) sum += p[j] * m[j][i];
+      if (finite) {
+        for (int32_t r = starts[i]; r < starts[i + 1]; ++r) sum += p[rows[r]] * m[rows[r]][i];
+      } else {
+        for (int32_t j = 1; j <= n; ++j) sum += p[j] * m[j][i];
+      }
       q[i] = sum;
       change += std::fabs(sum - p[i]);
     }
