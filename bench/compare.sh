@@ -62,13 +62,14 @@ echo "fast 50-class stage model, montecarlo 100 1000: kavc ${fast50}s, numpy ${n
      "kavc/numpy $(ratio "$fast50" "$numpy50") (target <= 2)"
 
 if [ -x "$build/bench/hotspot_bench" ]; then
-  "$build/bench/hotspot_bench" --benchmark_repetitions="$repeat" \
+  # Aggregates need at least two repetitions.
+  "$build/bench/hotspot_bench" --benchmark_repetitions=$(( repeat < 3 ? 3 : repeat )) \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2> /dev/null |
     grep '_median' > hotspots.csv || true
-  seconds_of() {  # a benchmark's median real time in seconds
+  seconds_of() {  # a benchmark's median processor time in seconds (the peers report theirs)
     awk -F, -v name="\"$1_median\"" '$1 == name {
       unit = $5; gsub(/"/, "", unit); f = unit == "ns" ? 1e-9 : unit == "us" ? 1e-6 : unit == "ms" ? 1e-3 : 1;
-      printf "%.6f", $3 * f }' hotspots.csv
+      printf "%.6f", $4 * f }' hotspots.csv
   }
   prop=$(seconds_of prop_matrix100)
   classify=$(seconds_of classify_matrix100)
