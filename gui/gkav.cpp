@@ -64,6 +64,7 @@ tform_kav::tform_kav(const kav_arguments& args) {
   engine_ = make_engine(program_kind::kav, output_);
   output_.attach_engine(*engine_);
   editor_ = std::make_unique<tform_edit>(*this);
+  create_dialogs();
 
   read_arguments(args);
   set_model_actions_enabled(false);

@@ -39,6 +39,7 @@ class QPlainTextEdit;
 
 namespace kav {
 
+class tform_analysis;
 class tform_edit;
 
 // The name of a new model file until it is saved under another.
@@ -146,6 +147,15 @@ class tform_kav final : public QMainWindow, public kav_window {
   // Runs the command file: compile, execute each line, close the window.
   void run_batch();
 
+  // The analysis dialogs: each registers itself when it is created and
+  // is reset after every successful compilation (ganalysis.h).
+  void add_analysis_dialog(tform_analysis& dialog);
+  // Engine work started by a dialog: false, after the refusal box, while
+  // other work is in progress; else the window is busy (the break key
+  // works) until end_engine_work.
+  bool begin_engine_work();
+  void end_engine_work();
+
   // The error box of this window: "Commands - " and the message.
   void commands_error(const QString& message);
   // Writes the text to a file; false (after an error box) when it cannot.
@@ -166,6 +176,9 @@ class tform_kav final : public QMainWindow, public kav_window {
   // The batch output file: created unless it is an input or already open.
   void open_batch_output(const std::string& name);
   void set_model_actions_enabled(bool enabled);
+  // Creates the analysis dialogs and connects the actions that open them
+  // (gkav_dialogs.cpp).
+  void create_dialogs();
   void execute_line(const std::string& line);
   // True, after saying so in the status bar and the transcript, while a
   // command or a run is in progress.
@@ -221,6 +234,7 @@ class tform_kav final : public QMainWindow, public kav_window {
   QAction* lyapunov = nullptr;
   QAction* helpabout = nullptr;
   std::vector<QAction*> model_actions_;
+  std::vector<tform_analysis*> analysis_dialogs_;  // owned as child windows
 
   QString model_file_ = QString::fromLatin1(untitled_name);
   QString model_text_;          // read from the model file named at start-up

@@ -1,6 +1,7 @@
 // The command line, the history, compilation and batch mode.
 #include <QPlainTextEdit>
 
+#include "ganalysis.h"
 #include "gedit.h"
 #include "gkav.h"
 #include "jcompil.h"
@@ -69,6 +70,7 @@ bool tform_kav::compile() {
     set_default_text_list(*engine_, kav_text_capacity);
     status_file(model_file_);
     editor_->status(model_file_);
+    for (tform_analysis* dialog : analysis_dialogs_) dialog->reset_after_compile();
   }
   // A failed compilation has emptied the store: nothing is left for the
   // model actions to work on.

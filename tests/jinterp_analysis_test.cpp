@@ -12,6 +12,7 @@
 #include "jcommand.h"
 #include "jengine.h"
 #include "jinterp.h"
+#include "jinterp_analysis.h"
 #include "model_loader.h"
 
 namespace kav {
@@ -193,6 +194,33 @@ TEST_F(kav_analysis_test, LyapunovLinesEveryHundredSteps) {
   lines again;
   for (int step = 1100; step <= 2000; step += 100) again.push_back("   " + std::to_string(step) + "   -0.6931");
   EXPECT_EQ(run("lyap"), again);
+}
+
+// A window whose break key is pressed during the first handling of events.
+class breaking_window final : public kav_window {
+ public:
+  void status_run(std::string_view text) override { runs.emplace_back(text); }
+  void status_t_exec(int64_t) override {}
+  void status_time() override {}
+  void status_traj(int32_t) override {}
+  void procproc() override { ++events; }
+  bool take_break() override { return events == 1; }
+  bool transcript_on() const override { return true; }
+  void set_transcript_on(bool) override {}
+  std::vector<std::string> runs;
+  int events = 0;
+};
+
+TEST_F(kav_analysis_test, StochasticSensitivitiesStopOnTheBreakKey) {
+  load("defmod pop(2)\nmat: a\nvec: n\n\ndefmat a(2)\n0, 2\nrand(0.5), 0.4\n\n"
+       "defvec n(2)\nn1, n2\n\ndefvar n1 n2 = 10\n");
+  breaking_window window;
+  kav_report_stochastic(e, &window, 1, 0, 100);
+  EXPECT_EQ(window.runs, (lines{"Stoc. sensitivities 100"}));
+  EXPECT_EQ(window.events, 1);
+  EXPECT_EQ(out.lines, (lines{"Stochastic Sensitivities - Error at t = 1"}));
+  EXPECT_FALSE(e.ev.error);
+  EXPECT_FALSE(e.math.error);
 }
 
 }  // namespace

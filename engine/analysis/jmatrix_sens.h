@@ -66,7 +66,18 @@ struct stochastic_result {
   real mean_lambda = 0;       // mean dominant eigenvalue over the T + 1 matrices
 };
 
-// Advances the model by `steps` time steps (fewer when a step fails).
-stochastic_result run_stochastic_sensitivities(engine& e, int32_t m, int32_t x, int32_t steps);
+// What watches a stochastic run: asked after every step whether the run
+// should stop there (a program handles its window events and its break key
+// in it). Stopping counts as a failure at the step reached.
+class stochastic_observer {
+ public:
+  virtual ~stochastic_observer() = default;
+  virtual bool stop_requested() = 0;
+};
+
+// Advances the model by `steps` time steps (fewer when a step fails or the
+// observer stops the run).
+stochastic_result run_stochastic_sensitivities(engine& e, int32_t m, int32_t x, int32_t steps,
+                                               stochastic_observer* observer = nullptr);
 
 }  // namespace kav

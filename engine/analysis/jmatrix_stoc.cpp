@@ -112,7 +112,8 @@ bool average_step(engine& e, stochastic_result& res, const matrix_record& mat, i
 
 }  // namespace
 
-stochastic_result run_stochastic_sensitivities(engine& e, int32_t m, int32_t x, int32_t steps) {
+stochastic_result run_stochastic_sensitivities(engine& e, int32_t m, int32_t x, int32_t steps,
+                                               stochastic_observer* observer) {
   const matrix_record& mat = e.st.mats[m];
   stochastic_result res;
   res.steps = steps;
@@ -130,6 +131,7 @@ stochastic_result run_stochastic_sensitivities(engine& e, int32_t m, int32_t x, 
     advance_step(e);
     matrix_vector(res.n, mat.value, w, w);
     if (!average_step(e, res, mat, x, derivs, t, w, lambda_sum)) return res;
+    if (observer != nullptr && observer->stop_requested()) return res;
   }
   res.mean_lambda = lambda_sum / (steps + 1);
   res.ok = true;

@@ -168,12 +168,11 @@ class analysis_timing {
 
 // ---- Lyapunov ------------------------------------------------------------------
 
-class lyapunov_lines final : public lyapunov_observer {
+// After every step of a long analysis: the window's events, the break key,
+// and the time panel every 100 steps.
+class window_steps final : public stochastic_observer {
  public:
-  lyapunov_lines(engine& e, kav_window* window) : e_(e), window_(window) {}
-  void report(int32_t step, real lambda) override {
-    line(e_, "   " + std::to_string(step) + f10(lambda, 4));
-  }
+  window_steps(engine& e, kav_window* window) : e_(e), window_(window) {}
   bool stop_requested() override {
     if (window_ == nullptr) return false;
     window_->procproc();
@@ -185,6 +184,19 @@ class lyapunov_lines final : public lyapunov_observer {
  private:
   engine& e_;
   kav_window* window_;
+};
+
+class lyapunov_lines final : public lyapunov_observer {
+ public:
+  lyapunov_lines(engine& e, kav_window* window) : e_(e), steps_(e, window) {}
+  void report(int32_t step, real lambda) override {
+    line(e_, "   " + std::to_string(step) + f10(lambda, 4));
+  }
+  bool stop_requested() override { return steps_.stop_requested(); }
+
+ private:
+  engine& e_;
+  window_steps steps_;
 };
 
 kav_window* window_of(command_session& session) {
@@ -247,18 +259,25 @@ void kav_report_sensitivity(engine& e, kav_window* window, int32_t m, int32_t x)
   if (is_changing(classify(e, m))) kav_report_stochastic(e, window, m, x, 100);
 }
 
-void kav_report_stochastic(engine& e, kav_window* window, int32_t m, int32_t x, int32_t steps) {
+stochastic_result kav_run_stochastic(engine& e, kav_window* window, int32_t m, int32_t x,
+                                     int32_t steps) {
   stochastic_result r;
   {
     const analysis_timing timing(window, "Stoc. sensitivities " + std::to_string(steps));
-    r = run_stochastic_sensitivities(e, m, x, steps);
+    window_steps watch(e, window);
+    r = run_stochastic_sensitivities(e, m, x, steps, &watch);
   }
   if (!r.ok) {
     e.ev.error = false;
     e.math.error = false;
     line(e, "Stochastic Sensitivities - Error at t = " + time_text(e));
-    return;
   }
+  return r;
+}
+
+void kav_report_stochastic(engine& e, kav_window* window, int32_t m, int32_t x, int32_t steps) {
+  const stochastic_result r = kav_run_stochastic(e, window, m, x, steps);
+  if (!r.ok) return;
   const std::string span = " (" + std::to_string(steps) + " time steps):";
   line(e, "Stochastic sensitivities to lambda" + span);
   write_rows(e, r.n, r.s);

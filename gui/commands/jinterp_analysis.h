@@ -13,6 +13,7 @@
 
 #include "jcommand.h"
 #include "jinterp.h"
+#include "jmatrix_sens.h"
 
 namespace kav {
 
@@ -29,6 +30,15 @@ void kav_report_sensitivity(engine& e, kav_window* window, int32_t m, int32_t x)
 
 // Stochastic sensitivities over `steps` time steps (advances the model).
 void kav_report_stochastic(engine& e, kav_window* window, int32_t m, int32_t x, int32_t steps);
+
+// The stochastic sensitivities as kav runs them, for the command and the
+// dialog alike: "Stoc. sensitivities " + steps in the status bar and the
+// transcript, the window's events and the break key after every step, the
+// time panel every 100 steps, the elapsed time at the end. A run that
+// stopped clears the evaluation and math error flags and writes
+// "Stochastic Sensitivities - Error at t = " + the time reached.
+stochastic_result kav_run_stochastic(engine& e, kav_window* window, int32_t m, int32_t x,
+                                     int32_t steps);
 
 // Lyapunov exponent of a model over 1000 steps, a line every 100 steps.
 void kav_report_lyapunov(engine& e, kav_window* window, int32_t model);

@@ -1,0 +1,203 @@
+#include "ganalysis.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <cstdarg>
+#include <cstdio>
+
+#include "gkav.h"
+#include "jengine.h"
+#include "jsymb.h"
+#include "jsyntax_text.h"
+#include "jutil.h"
+
+namespace kav {
+
+tform_analysis::tform_analysis(tform_kav& main, const QString& caption, const QRect& design)
+    : QWidget(&main, Qt::Window), main_(main) {
+  setWindowTitle(caption);
+  place_window(*this, design);
+  main_.add_analysis_dialog(*this);
+}
+
+engine& tform_analysis::eng() { return main_.eng(); }
+
+void tform_analysis::reset_after_compile() {
+  clear_window(*this);
+  shown_ = false;
+  shown_state_.clear();
+  reset_state();
+}
+
+bool tform_analysis::engine_free() {
+  const engine_work probe(main_);
+  return probe.granted();
+}
+
+void tform_analysis::open_window() {
+  if (!engine_free()) return;
+  show();
+  raise();
+  activateWindow();
+}
+
+void tform_analysis::error_box(std::string_view prefix, std::string_view message) {
+  main_.output().error_box(latin1(prefix) + latin1(message));
+}
+
+// Everything an analysis reads: the values and definitions of the
+// variables, the current numeric matrices and the time.
+std::vector<real> tform_analysis::model_state() const {
+  const store& st = main_.eng().st;
+  std::vector<real> state;
+  state.reserve(static_cast<std::size_t>(3 * st.var_nb + 1));
+  for (int32_t i = 1; i <= st.var_nb; ++i) {
+    const variable_record& v = st.vars[static_cast<std::size_t>(i)];
+    state.push_back(v.value);
+    state.push_back(v.def.tag);
+    state.push_back(v.def.value);
+  }
+  for (int32_t m = 1; m <= st.mat_nb; ++m) {
+    const matrix_record& mat = st.mats[static_cast<std::size_t>(m)];
+    for (int32_t i = 1; i <= mat.size; ++i)
+      for (int32_t j = 1; j <= mat.size; ++j)
+        state.push_back(mat.value[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+  }
+  return state;
+}
+
+bool tform_analysis::model_moved() const { return !shown_ || model_state() != shown_state_; }
+
+void tform_analysis::mark_shown() {
+  shown_state_ = model_state();
+  shown_ = true;
+}
+
+bool tform_analysis::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::WindowActivate && !activating_ && !main_.busy() &&
+      main_.compiled() && model_moved()) {
+    activating_ = true;
+    activated();
+    mark_shown();
+    activating_ = false;
+  }
+  return handled;
+}
+
+engine_work::engine_work(tform_kav& main) : main_(main), granted_(main.begin_engine_work()) {}
+
+engine_work::~engine_work() {
+  if (granted_) main_.end_engine_work();
+}
+
+// ---- presentation helpers ---------------------------------------------------
+
+namespace {
+QString printf_qtext(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+QString printf_qtext(const char* pattern, ...) {
+  char text[128];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return QString::fromLatin1(text);
+}
+
+const QColor fixed_colour(0xd4, 0xd0, 0xc8);
+}  // namespace
+
+// The patterns come from the dialogs' own constant strings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+QString real_text(const char* pattern, real x) { return printf_qtext(pattern, x); }
+QString int_text(const char* pattern, int x) { return printf_qtext(pattern, x); }
+#pragma GCC diagnostic pop
+
+QString latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string name_of_edit(const QLineEdit& edit) {
+  return trim_text(lower_text(edit.text().toLatin1().toStdString()));
+}
+
+QString matrix_name(const engine& e, int32_t m) {
+  if (m == 0) return QString();
+  return latin1(name_text(e, e.st.mats[static_cast<std::size_t>(m)].name));
+}
+
+QString variable_name(const engine& e, int32_t x) {
+  if (x == 0) return QString();
+  return latin1(name_text(e, e.st.vars[static_cast<std::size_t>(x)].name));
+}
+
+QTableWidget* make_grid(QWidget* parent, const char* name, int cols, int col_width,
+                        int row_height) {
+  auto* grid = new QTableWidget(1, cols, parent);
+  grid->setObjectName(QString::fromLatin1(name));
+  grid->horizontalHeader()->hide();
+  grid->verticalHeader()->hide();
+  grid->horizontalHeader()->setDefaultSectionSize(col_width);
+  grid->verticalHeader()->setDefaultSectionSize(row_height);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  QFont fixed(QStringLiteral("Monospace"));
+  fixed.setStyleHint(QFont::TypeWriter);
+  grid->setFont(fixed);
+  size_grid(*grid, 1, cols);
+  return grid;
+}
+
+void size_grid(QTableWidget& grid, int rows, int cols) {
+  grid.setRowCount(rows);
+  grid.setColumnCount(cols);
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < cols; ++col) {
+      if (grid.item(row, col) != nullptr) continue;
+      auto* item = new QTableWidgetItem;
+      if (row == 0 || col == 0) item->setBackground(fixed_colour);
+      grid.setItem(row, col, item);
+    }
+}
+
+void set_cell(QTableWidget& grid, int row, int col, const QString& text) {
+  if (row >= grid.rowCount() || col >= grid.columnCount())
+    size_grid(grid, std::max(row + 1, grid.rowCount()), std::max(col + 1, grid.columnCount()));
+  grid.item(row, col)->setText(text);
+}
+
+QString cell_text(const QTableWidget& grid, int row, int col) {
+  const QTableWidgetItem* item = grid.item(row, col);
+  return item != nullptr ? item->text() : QString();
+}
+
+void fill_square_grid(QTableWidget& grid, int32_t n, const result_matrix& x, const char* pattern) {
+  size_grid(grid, n + 1, n + 1);
+  for (int32_t k = 1; k <= n; ++k) {
+    set_cell(grid, 0, k, QString::number(k));
+    set_cell(grid, k, 0, QString::number(k));
+  }
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j)
+      set_cell(grid, i, j, real_text(pattern, x[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]));
+}
+
+QLabel* make_label(QWidget* parent, const char* name, const char* caption) {
+  auto* label = new QLabel(QString::fromLatin1(caption), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  return label;
+}
+
+QLineEdit* make_edit(QWidget* parent, const char* name, bool read_only) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setReadOnly(read_only);
+  return edit;
+}
+
+}  // namespace kav

@@ -1,0 +1,144 @@
+// What kav's analysis dialogs share (properties, sensitivities, the
+// multisite, age, confidence-interval, landscape and time-series dialogs).
+//
+// Each dialog is a window that the main window creates once and keeps for
+// the whole program; its action (Matrix or Tools menu) shows it and makes
+// it active. The dialogs hold their own inputs and results, and present
+// the result structs of the engine's analyses: no numerical code here.
+//
+// Reset after a compilation. A compilation empties and refills the model
+// store, so every matrix, variable and model index a dialog holds is void
+// afterwards. The main window calls reset_after_compile on every dialog it
+// registered (add_analysis_dialog) once a compilation has succeeded: the
+// grids (all but their first row and column) and the edits are emptied
+// (clear_window), then the dialog's reset_state puts its own state back
+// for the new model (the first model's matrix, no variable, default counts).
+//
+// Activation. A dialog that recomputes when it becomes the active window
+// does so in activated(); the base calls it only when the model has moved
+// since the dialog last showed a result (another step, another value, a
+// new compilation). So an error box the dialog shows, which takes and then
+// gives back the activation, does not start the same run and the same box
+// again, and switching windows back and forth costs nothing.
+//
+// Engine work. While a run or a command works on the engine (a run calls
+// the main window's procproc after every step, which delivers window
+// events), a dialog must not re-enter it: activation then does nothing, and
+// a dialog's own run asks the main window first (engine_work), which
+// refuses with its "Commands - " box while other work is in progress.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jmatrix.h"
+#include "jtypes.h"
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace kav {
+
+struct engine;
+class tform_kav;
+
+class engine_work;
+
+class tform_analysis : public QWidget {
+  Q_OBJECT
+ public:
+  // A top-level window of the main window with its caption, placed at its
+  // design geometry scaled to the screen.
+  tform_analysis(tform_kav& main, const QString& caption, const QRect& design);
+
+  // After a successful compilation: grids and edits emptied, then the
+  // dialog's own state reset for the new model.
+  void reset_after_compile();
+  // The menu action: shows the window and makes it active (refused while
+  // the engine is busy).
+  void open_window();
+
+ protected:
+  // The dialog's state for a freshly compiled model.
+  virtual void reset_state() = 0;
+  // The window became active and the model moved since the last result.
+  virtual void activated() {}
+
+  tform_kav& main_window() { return main_; }
+  engine& eng();
+  // The modal error box: prefix and message.
+  void error_box(std::string_view prefix, std::string_view message);
+  // False, after the main window's refusal box, while other work holds
+  // the engine.
+  bool engine_free();
+  // The dialog's result now describes the model as it stands.
+  void mark_shown();
+
+  bool event(QEvent* event) override;
+
+ private:
+  bool model_moved() const;
+  std::vector<real> model_state() const;
+
+  tform_kav& main_;
+  std::vector<real> shown_state_;  // the model when the last result was shown
+  bool shown_ = false;             // shown_state_ holds a state
+  bool activating_ = false;        // activated() is running
+};
+
+// A dialog's run of the engine: holds the main window busy for its
+// lifetime, so that the break key works and nothing else re-enters the
+// engine. `granted` is false (after the main window's refusal box) when
+// other work was in progress; the run must then not start.
+class engine_work {
+ public:
+  explicit engine_work(tform_kav& main);
+  ~engine_work();
+  engine_work(const engine_work&) = delete;
+  engine_work& operator=(const engine_work&) = delete;
+  bool granted() const { return granted_; }
+
+ private:
+  tform_kav& main_;
+  bool granted_;
+};
+
+// ---- presentation helpers ---------------------------------------------------
+
+// A real through a printf pattern written with the long-double length
+// ("%10.4Lf", "%1.6Lg").
+QString real_text(const char* pattern, real x);
+// An integer through a printf pattern ("%3d").
+QString int_text(const char* pattern, int x);
+QString latin1(std::string_view text);
+// The text of an edit as the dialogs read a name: lower case, blanks
+// stripped at both ends.
+std::string name_of_edit(const QLineEdit& edit);
+// The name of matrix m (empty for 0), and of variable x.
+QString matrix_name(const engine& e, int32_t m);
+QString variable_name(const engine& e, int32_t x);
+
+// A read-only string grid of `cols` columns whose first row and column
+// are fixed (headers shown as cells, in the fixed colour), with the given
+// default column width and row height.
+QTableWidget* make_grid(QWidget* parent, const char* name, int cols, int col_width,
+                        int row_height);
+// Sets the number of rows and columns, keeping the fixed look of row 0
+// and column 0.
+void size_grid(QTableWidget& grid, int rows, int cols);
+void set_cell(QTableWidget& grid, int row, int col, const QString& text);
+QString cell_text(const QTableWidget& grid, int row, int col);
+// An (n + 1) x (n + 1) grid: headers 1..n in row 0 and column 0, cell
+// (row i, column j) x[i][j] through the pattern.
+void fill_square_grid(QTableWidget& grid, int32_t n, const result_matrix& x, const char* pattern);
+
+// A label and its one-line edit; `read_only` edits only show results.
+QLabel* make_label(QWidget* parent, const char* name, const char* caption);
+QLineEdit* make_edit(QWidget* parent, const char* name, bool read_only);
+
+}  // namespace kav

@@ -1,0 +1,39 @@
+// The analysis dialogs of the main window: created once with the window,
+// opened by their actions, reset after every successful compilation.
+#include <QAction>
+
+#include "ganalysis.h"
+#include "gkav.h"
+#include "gprop.h"
+#include "gsensib.h"
+#include "gstocsensib.h"
+
+namespace kav {
+
+namespace {
+// The dialog is a child window of the main window, which owns it.
+template <typename Dialog>
+void open_with(QAction* action, Dialog* dialog) {
+  QObject::connect(action, &QAction::triggered, dialog, &tform_analysis::open_window);
+}
+}  // namespace
+
+void tform_kav::create_dialogs() {
+  open_with(properties, new tform_prop(*this));
+  open_with(sensitivities, new tform_sensib(*this));
+  open_with(stocsensib, new tform_stocsensib(*this));
+}
+
+void tform_kav::add_analysis_dialog(tform_analysis& dialog) {
+  analysis_dialogs_.push_back(&dialog);
+}
+
+bool tform_kav::begin_engine_work() {
+  if (refuse_when_busy()) return false;
+  ++busy_;
+  return true;
+}
+
+void tform_kav::end_engine_work() { --busy_; }
+
+}  // namespace kav

@@ -1,0 +1,116 @@
+#include "gsensib.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "jengine.h"
+#include "jmatrix_sens.h"
+#include "jsymb.h"
+
+namespace kav {
+
+namespace {
+constexpr std::string_view prefix_sensitivities = "Sensitivities - ";
+const QRect sensib_design(140, 360, 804, 294);
+}  // namespace
+
+tform_sensib::tform_sensib(tform_kav& main)
+    : tform_analysis(main, QStringLiteral("SENSITIVITIES"), sensib_design) {
+  setObjectName(QStringLiteral("tform_sensib"));
+  create_components();
+}
+
+void tform_sensib::create_components() {
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(make_label(this, "Label_mat", "Matrix"), 0, 0);
+  Edit_mat = make_edit(this, "Edit_mat", false);
+  layout->addWidget(Edit_mat, 0, 1);
+  layout->addWidget(make_label(this, "Label_lambda", "Lambda"), 0, 2);
+  Edit_lambda = make_edit(this, "Edit_lambda", true);
+  layout->addWidget(Edit_lambda, 0, 3);
+  layout->addWidget(make_label(this, "Label_sens_x", "Sensitivity to variable"), 1, 0);
+  Edit_sens_x = make_edit(this, "Edit_sens_x", false);
+  layout->addWidget(Edit_sens_x, 1, 1);
+  layout->addWidget(make_label(this, "Label_sens_x_tot", "Total sensitivity "), 1, 2);
+  Edit_sens_x_tot = make_edit(this, "Edit_sens_x_tot", true);
+  layout->addWidget(Edit_sens_x_tot, 1, 3);
+  layout->addWidget(make_label(this, "Label_elas_x_tot", "Total elasticity"), 1, 4);
+  Edit_elas_x_tot = make_edit(this, "Edit_elas_x_tot", true);
+  layout->addWidget(Edit_elas_x_tot, 1, 5);
+  layout->addWidget(make_label(this, "Label_sens", "Sensitivities"), 2, 0, 1, 3);
+  layout->addWidget(make_label(this, "Label_elas", "Elasticities"), 2, 3, 1, 3);
+  StringGrid_sens = make_grid(this, "StringGrid_sens", 1, 50, 20);
+  StringGrid_elas = make_grid(this, "StringGrid_elas", 1, 50, 20);
+  StringGrid_sens->setColumnWidth(0, 30);
+  StringGrid_elas->setColumnWidth(0, 30);
+  layout->addWidget(StringGrid_sens, 3, 0, 1, 3);
+  layout->addWidget(StringGrid_elas, 3, 3, 1, 3);
+  layout->setRowStretch(3, 1);
+  connect(Edit_mat, &QLineEdit::returnPressed, this, &tform_sensib::select_matrix);
+  connect(Edit_sens_x, &QLineEdit::returnPressed, this, &tform_sensib::select_variable);
+}
+
+void tform_sensib::reset_state() {
+  matrix_ = first_model_matrix(eng());
+  variable_ = 0;
+  size_grid(*StringGrid_sens, 1, 1);
+  size_grid(*StringGrid_elas, 1, 1);
+}
+
+void tform_sensib::select_matrix() {
+  const resolved found = resolve(eng(), name_of_edit(*Edit_mat));
+  if (found.kind != tag_mat) {
+    error_box(prefix_sensitivities, "Matrix: unknown matrix name");
+    Edit_mat->setText(matrix_name(eng(), matrix_));
+    return;
+  }
+  matrix_ = found.index;
+  run_sensitivities();
+  mark_shown();
+}
+
+void tform_sensib::select_variable() {
+  const std::string name = name_of_edit(*Edit_sens_x);
+  if (name.empty()) {
+    variable_ = 0;
+  } else {
+    const resolved found = resolve(eng(), name);
+    if (found.kind != tag_var) {
+      error_box(prefix_sensitivities, "Variable: unknown variable name");
+      Edit_sens_x->setText(variable_name(eng(), variable_));
+      return;
+    }
+    variable_ = found.index;
+  }
+  run_sensitivities();
+  mark_shown();
+}
+
+void tform_sensib::run_sensitivities() {
+  engine_work work(main_window());
+  if (!work.granted()) return;
+  engine& e = eng();
+  if (matrix_ == 0) {
+    error_box(prefix_sensitivities, "No matrix-type model");
+    Edit_mat->clear();
+    Edit_lambda->clear();
+    return;
+  }
+  Edit_mat->setText(matrix_name(e, matrix_));
+  const sensitivity_result r = analyse_sensitivities(e, matrix_, variable_);
+  if (r.status != eigen_status::ok) return error_box(prefix_sensitivities, eigen_status_message(r.status));
+  Edit_lambda->setText(real_text("%1.6Lg", r.lambda));
+  Edit_sens_x->setText(variable_name(e, variable_));
+  const bool totals = variable_ != 0 && r.computed;
+  Edit_sens_x_tot->setText(totals ? real_text("%10.4Lg", r.total) : QString());
+  Edit_elas_x_tot->setText(totals ? real_text("%10.4Lg", r.total_elasticity) : QString());
+  // A computation that stopped (its routine has reported why) leaves the
+  // grids as they were.
+  if (!r.computed) return;
+  fill_square_grid(*StringGrid_sens, r.n, r.s, "%10.4Lf");
+  fill_square_grid(*StringGrid_elas, r.n, r.el, "%10.4Lf");
+}
+
+}  // namespace kav

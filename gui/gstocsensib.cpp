@@ -1,0 +1,178 @@
+#include "gstocsensib.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "gkav.h"
+#include "jengine.h"
+#include "jinterp_analysis.h"
+#include "jmath_eigen.h"
+#include "jmatrix_sens.h"
+#include "jsymb.h"
+#include "jsyntax_text.h"
+
+namespace kav {
+
+namespace {
+constexpr std::string_view prefix_stochastic = "Stochastic sensitivities - ";
+const QRect stocsensib_design(40, 200, 804, 382);
+constexpr int32_t default_steps = 100;
+
+enum class steps_text { integer, not_integer };
+
+// An integer as typed, with an optional minus sign (so that "-5" is an
+// integer, refused as not positive).
+steps_text read_steps(const std::string& text, int32_t& steps) {
+  const bool negative = !text.empty() && text[0] == '-';
+  int32_t magnitude = 0;
+  if (!read_integer(std::string_view(text).substr(negative ? 1 : 0), magnitude))
+    return steps_text::not_integer;
+  steps = negative ? -magnitude : magnitude;
+  return steps_text::integer;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  // Return in an edit does nothing special in this dialog.
+  button->setAutoDefault(false);
+  return button;
+}
+}  // namespace
+
+tform_stocsensib::tform_stocsensib(tform_kav& main)
+    : tform_analysis(main, QStringLiteral("STOCHASTIC SENSITIVITIES"), stocsensib_design) {
+  setObjectName(QStringLiteral("tform_stocsensib"));
+  create_components();
+}
+
+void tform_stocsensib::create_components() {
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(make_label(this, "Label_mat", "Matrix"), 0, 0);
+  Edit_mat = make_edit(this, "Edit_mat", false);
+  layout->addWidget(Edit_mat, 0, 1);
+  layout->addWidget(make_label(this, "label_lambda_moy", "Mean Lambda"), 0, 2);
+  Edit_lambda_moy = make_edit(this, "Edit_lambda_moy", true);
+  layout->addWidget(Edit_lambda_moy, 0, 3);
+  layout->addWidget(make_label(this, "Label_sens_x", "Sensitivity to variable"), 1, 0);
+  Edit_sens_x = make_edit(this, "Edit_sens_x", false);
+  layout->addWidget(Edit_sens_x, 1, 1);
+  layout->addWidget(make_label(this, "Label_sens_x_tot", "Total sensitivity "), 1, 2);
+  Edit_sens_x_tot = make_edit(this, "Edit_sens_x_tot", true);
+  layout->addWidget(Edit_sens_x_tot, 1, 3);
+  layout->addWidget(make_label(this, "Label_elas_x_tot", "Total elasticity"), 1, 4);
+  Edit_elas_x_tot = make_edit(this, "Edit_elas_x_tot", true);
+  layout->addWidget(Edit_elas_x_tot, 1, 5);
+  layout->addWidget(make_label(this, "Label_sens", "Sensitivities"), 2, 0, 1, 3);
+  layout->addWidget(make_label(this, "Label_elas", "Elasticities"), 2, 3, 1, 3);
+  StringGrid_sens = make_grid(this, "StringGrid_sens", 1, 50, 20);
+  StringGrid_elas = make_grid(this, "StringGrid_elas", 1, 50, 20);
+  StringGrid_sens->setColumnWidth(0, 30);
+  StringGrid_elas->setColumnWidth(0, 30);
+  layout->addWidget(StringGrid_sens, 3, 0, 1, 3);
+  layout->addWidget(StringGrid_elas, 3, 3, 1, 3);
+  layout->setRowStretch(3, 1);
+
+  auto* Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  auto* panel_layout = new QHBoxLayout(Panel1);
+  panel_layout->addWidget(make_label(Panel1, "label_nb_cyc", "Number of time steps"));
+  edit_nb_cyc = make_edit(Panel1, "edit_nb_cyc", false);
+  panel_layout->addWidget(edit_nb_cyc);
+  button_run = make_button(Panel1, "button_run", "Run");
+  button_init = make_button(Panel1, "button_init", "Init");
+  panel_layout->addWidget(button_run);
+  panel_layout->addWidget(button_init);
+  panel_layout->addStretch(1);
+  layout->addWidget(Panel1, 4, 0, 1, 6);
+  connect(button_run, &QPushButton::clicked, this, &tform_stocsensib::button_runClick);
+  connect(button_init, &QPushButton::clicked, this, &tform_stocsensib::button_initClick);
+}
+
+void tform_stocsensib::reset_state() {
+  matrix_ = first_model_matrix(eng());
+  variable_ = 0;
+  steps_ = default_steps;
+  size_grid(*StringGrid_sens, 1, 1);
+  size_grid(*StringGrid_elas, 1, 1);
+}
+
+void tform_stocsensib::show_state() {
+  Edit_mat->setText(matrix_name(eng(), matrix_));
+  Edit_sens_x->setText(variable_name(eng(), variable_));
+  edit_nb_cyc->setText(QString::number(steps_));
+}
+
+void tform_stocsensib::activated() {
+  show_state();
+  if (matrix_ != 0) return;
+  error_box(prefix_stochastic, "No matrix-type model");
+  Edit_mat->clear();
+  Edit_lambda_moy->clear();
+}
+
+bool tform_stocsensib::check_edits() {
+  const resolved mat = resolve(eng(), name_of_edit(*Edit_mat));
+  if (mat.kind != tag_mat) {
+    error_box(prefix_stochastic, "Unknown matrix name");
+    Edit_mat->setText(matrix_name(eng(), matrix_));
+    return false;
+  }
+  matrix_ = mat.index;
+  const std::string variable = name_of_edit(*Edit_sens_x);
+  const resolved var = variable.empty() ? resolved{} : resolve(eng(), variable);
+  if (!variable.empty() && var.kind != tag_var) {
+    error_box(prefix_stochastic, "Unknown variable name");
+    Edit_sens_x->setText(variable_name(eng(), variable_));
+    return false;
+  }
+  variable_ = var.index;
+  int32_t steps = 0;
+  const char* refusal = nullptr;
+  if (read_steps(name_of_edit(*edit_nb_cyc), steps) != steps_text::integer)
+    refusal = "Number of time steps: integer expected";
+  else if (steps <= 0)
+    refusal = "Number of time steps: positive integer expected";
+  if (refusal != nullptr) {
+    error_box(prefix_stochastic, refusal);
+    edit_nb_cyc->setText(QString::number(steps_));
+    return false;
+  }
+  steps_ = steps;
+  show_state();
+  return true;
+}
+
+// A refused edit stops here: the user sees the value put back and runs
+// again, rather than waiting for a run with values they meant to change.
+void tform_stocsensib::button_runClick() {
+  engine_work work(main_window());
+  if (!work.granted() || !check_edits() || matrix_ == 0) return;
+  const stochastic_result r = kav_run_stochastic(eng(), &main_window(), matrix_, variable_, steps_);
+  if (r.ok) show_result(r);
+  mark_shown();
+}
+
+void tform_stocsensib::show_result(const stochastic_result& r) {
+  fill_square_grid(*StringGrid_sens, r.n, r.s, "%10.4Lf");
+  fill_square_grid(*StringGrid_elas, r.n, r.el, "%10.4Lf");
+  Edit_lambda_moy->setText(real_text("%10.6Lg", r.mean_lambda));
+  const bool totals = variable_ != 0;
+  Edit_sens_x_tot->setText(totals ? real_text("%10.4Lg", r.total) : QString());
+  Edit_elas_x_tot->setText(totals ? real_text("%10.4Lg", r.total_elasticity) : QString());
+}
+
+void tform_stocsensib::button_initClick() {
+  if (!engine_free()) return;
+  main_window().run_initExecute();
+  reset_start_generator(eng());
+  mark_shown();
+}
+
+}  // namespace kav
