@@ -25,7 +25,7 @@
 // the main window's procproc after every step, which delivers window
 // events), a dialog must not re-enter it: activation then does nothing, and
 // a dialog's own run asks the main window first (engine_work), which
-// refuses with its "Commands - " box while other work is in progress.
+// refuses (its "Commands - " line) while other work is in progress.
 #pragma once
 
 #include <QRect>
@@ -73,7 +73,7 @@ class tform_analysis : public QWidget {
   engine& eng();
   // The modal error box: prefix and message.
   void error_box(std::string_view prefix, std::string_view message);
-  // False, after the main window's refusal box, while other work holds
+  // False, after the main window's refusal, while other work holds
   // the engine.
   bool engine_free();
   // The dialog's result now describes the model as it stands.
@@ -93,7 +93,7 @@ class tform_analysis : public QWidget {
 
 // A dialog's run of the engine: holds the main window busy for its
 // lifetime, so that the break key works and nothing else re-enters the
-// engine. `granted` is false (after the main window's refusal box) when
+// engine. `granted` is false (after the main window's refusal) when
 // other work was in progress; the run must then not start.
 class engine_work {
  public:

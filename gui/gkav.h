@@ -150,7 +150,7 @@ class tform_kav final : public QMainWindow, public kav_window {
   // The analysis dialogs: each registers itself when it is created and
   // is reset after every successful compilation (ganalysis.h).
   void add_analysis_dialog(tform_analysis& dialog);
-  // Engine work started by a dialog: false, after the refusal box, while
+  // Engine work started by a dialog: false, after the refusal, while
   // other work is in progress; else the window is busy (the break key
   // works) until end_engine_work.
   bool begin_engine_work();

@@ -34,6 +34,6 @@ bool tform_kav::begin_engine_work() {
   return true;
 }
 
-void tform_kav::end_engine_work() { --busy_; }
+void tform_kav::end_engine_work() { end_busy(); }
 
 }  // namespace kav

@@ -408,11 +408,11 @@ void ganalysis_test::sensitivities_refuse_unknown_names() {
   QCOMPARE(text_of(sens, "Edit_sens_x"), QStringLiteral("fec"));
   QCOMPARE(sens.current_matrix(), 1);
 
+  boxes.texts.clear();
   auto other = compiled_window(relation_model);
-  box_closer more;
   auto& none = open<tform_sensib>(*other, "Sensitivities");
   QTest::qWait(20);
-  QCOMPARE(more.texts, QStringList{"Sensitivities - No matrix-type model"});
+  QCOMPARE(boxes.texts, QStringList{"Sensitivities - No matrix-type model"});
   QCOMPARE(text_of(none, "Edit_mat"), QString());
 }
 
@@ -550,7 +550,9 @@ void ganalysis_test::a_dialog_does_not_open_while_a_run_goes() {
   });
   window->command_line().setText(QStringLiteral("run 100000000"));
   QTest::keyClick(&window->command_line(), Qt::Key_Return);
-  QCOMPARE(boxes.texts, QStringList{"Commands - a run is in progress (Ctrl-Alt breaks it)"});
+  QCOMPARE(boxes.texts, QStringList{});
+  QVERIFY(window->transcript().toPlainText().contains(
+      QStringLiteral("Commands - a run is in progress (Ctrl-Alt breaks it)")));
   QVERIFY(dialog_of<tform_prop>(*window).isHidden());
 }
 
