@@ -155,6 +155,9 @@ class tform_kav final : public QMainWindow, public kav_window {
   // works) until end_engine_work.
   bool begin_engine_work();
   void end_engine_work();
+  // The first Y variable of graph window 1, which the spectrum and
+  // correlation dialogs start from after a compilation.
+  int32_t first_graph_variable();
 
   // The error box of this window: "Commands - " and the message.
   void commands_error(const QString& message);

@@ -3,10 +3,15 @@
 #include <QAction>
 
 #include "ganalysis.h"
+#include "gcorrel.h"
 #include "gkav.h"
+#include "glandscape.h"
+#include "glyap.h"
 #include "gprop.h"
 #include "gsensib.h"
+#include "gspec.h"
 #include "gstocsensib.h"
+#include "jengine.h"
 
 namespace kav {
 
@@ -22,6 +27,18 @@ void tform_kav::create_dialogs() {
   open_with(properties, new tform_prop(*this));
   open_with(sensitivities, new tform_sensib(*this));
   open_with(stocsensib, new tform_stocsensib(*this));
+  open_with(landscape, new tform_landscape(*this));
+  open_with(spectrum, new tform_spec(*this));
+  open_with(correlation, new tform_correl(*this));
+  open_with(lyapunov, new tform_lyap(*this));
+}
+
+// Until the graph windows keep their own Y variables, graph window 1's
+// first Y variable is the first of the default list: the first variable of
+// the models.
+int32_t tform_kav::first_graph_variable() {
+  const engine& e = *engine_;
+  return e.text.count >= 1 ? e.text.vars[1] : 0;
 }
 
 void tform_kav::add_analysis_dialog(tform_analysis& dialog) {
