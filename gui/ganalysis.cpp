@@ -185,6 +185,7 @@ void fill_square_grid(QTableWidget& grid, int32_t n, const result_matrix& x, con
   for (int32_t i = 1; i <= n; ++i)
     for (int32_t j = 1; j <= n; ++j)
       set_cell(grid, i, j, real_text(pattern, x[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]));
+  grid.resizeColumnsToContents();
 }
 
 QLabel* make_label(QWidget* parent, const char* name, const char* caption) {

@@ -209,6 +209,7 @@ void tform_prop::run_properties() {
     set_cell(*StringGrid_eigenval, k, 3, real_text("%10.4Lf", z.im));
     set_cell(*StringGrid_eigenval, k, 4, real_text("%10.1Lf", argument_degrees(z)));
   }
+  StringGrid_eigenval->resizeColumnsToContents();
   edit_lambda->setText(real_text("%10.6Lg", d.lambda));
   growth_labels[0]->setText(QStringLiteral("Growth rate lambda = ") + real_text("%1.6Lg", d.lambda));
   growth_labels[1]->setText(QStringLiteral("Intrinsic rate of increase r = ") + g4(d.r));
@@ -222,6 +223,7 @@ void tform_prop::run_properties() {
     set_cell(*StringGrid_eigenvec, k, 1, sv.ok() ? real_text("%10.4Lf", sv.v[static_cast<std::size_t>(k)]) : QString());
     set_cell(*StringGrid_eigenvec, k, 2, sv.ok() ? real_text("%10.4Lf", sv.w[static_cast<std::size_t>(k)]) : QString());
   }
+  StringGrid_eigenvec->resizeColumnsToContents();
   // Without a stable distribution the general computation has nothing to
   // work on: its labels are emptied.
   if (!c.leslie && !c.extended_leslie && !sv.w_ok) {
