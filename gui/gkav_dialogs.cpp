@@ -2,11 +2,14 @@
 // opened by their actions, reset after every successful compilation.
 #include <QAction>
 
+#include "gage.h"
 #include "ganalysis.h"
+#include "gconfint.h"
 #include "gcorrel.h"
 #include "gkav.h"
 #include "glandscape.h"
 #include "glyap.h"
+#include "gmulti.h"
 #include "gprop.h"
 #include "gsensib.h"
 #include "gspec.h"
@@ -27,6 +30,10 @@ void tform_kav::create_dialogs() {
   open_with(properties, new tform_prop(*this));
   open_with(sensitivities, new tform_sensib(*this));
   open_with(stocsensib, new tform_stocsensib(*this));
+  open_with(multisite, new tform_multi(*this));
+  open_with(age, new tform_age(*this));
+  open_with(confint, new tform_confint(*this));
+  open_with(confint2, new tform_confint2(*this));
   open_with(landscape, new tform_landscape(*this));
   open_with(spectrum, new tform_spec(*this));
   open_with(correlation, new tform_correl(*this));

@@ -129,7 +129,7 @@ TEST_F(compiler_test, RelationModelLinksRelationsAndVariables) {
 }
 
 TEST_F(compiler_test, ExamplesCompile) {
-  for (const char* name : {"leslie.kav", "pva.kav", "harvest.kav"}) {
+  for (const char* name : {"leslie.kav", "pva.kav", "harvest.kav", "multisite.kav"}) {
     reset_store(e);
     std::ifstream file(std::string(KAV_EXAMPLES_DIR) + "/" + name);
     ASSERT_TRUE(file.good()) << name;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,24 @@ TEST_F(multisite_test, DivergingPlusClassKeepsTheHundredTermSum) {
   // Phi(2) = F(2) S(1) = I; S(2)^m = S(2) for m >= 1 (S(2) = 0.5 ones).
   // R0mat = sum of the first 100 terms = I + 99 S(2).
   expect_block(r.r0mat, {{1 + 99 * 0.5L, 99 * 0.5L}, {99 * 0.5L, 1 + 99 * 0.5L}}, 1e-12L);
+}
+
+TEST_F(multisite_test, TheExampleModelIsMultisite) {
+  std::ifstream file(std::string(KAV_EXAMPLES_DIR) + "/multisite.kav");
+  ASSERT_TRUE(file.good());
+  std::stringstream text;
+  text << file.rdbuf();
+  load_model(e, text.str());
+  const int32_t m = first_model_matrix(e);
+  const site_search found = find_sites(6, st.mats[m].value);
+  ASSERT_TRUE(found.found);
+  EXPECT_EQ(found.sites, 2);
+  const multisite_result r = multisite_properties(e, m, 2);
+  ASSERT_EQ(r.status, multisite_status::ok) << multisite_message(r.status, 2);
+  EXPECT_TRUE(r.series_converged);
+  // The renewal matrix at lambda has the eigenvalue 1 (R w0 = w0).
+  for (int32_t i = 1; i <= 2; ++i)
+    EXPECT_NEAR(r.renewal[i][1] * r.w0[1] + r.renewal[i][2] * r.w0[2], r.w0[i], 1e-12L);
 }
 
 TEST_F(multisite_test, RefusedNumbersOfSites) {
@@ -402,6 +422,7 @@ TEST_F(confint_test, ParameterSigmasMatchFiniteDifferences) {
   ASSERT_TRUE(r.computed);
   const real expected = std::sqrt(0.2L * df * 0.2L * df + 0.1L * dbase * 0.1L * dbase);
   EXPECT_NEAR(r.sigma_lambda, expected, 1e-8L);
+  EXPECT_NEAR(r.sigma_lambda, 0.07019641181630338839306L, 1e-15L);
   EXPECT_NEAR(r.lambda, lambda, 1e-15L);
 }
 

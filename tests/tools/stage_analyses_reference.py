@@ -180,6 +180,19 @@ def sigma_lambda(name, rows, sigma):
     show("sigma_lambda", mp.sqrt(s2))
 
 
+def sigma_parameters(name, rows, sigmas):
+    """sigmas: ((i, j), d a(i, j) / d x, sigma_x) for each parameter x, each
+    reaching one entry."""
+    a = mat(rows)
+    n = a.rows
+    lam, w, v = dominant(a)
+    d = sum(v[i] * w[i] for i in range(n))
+    s2 = sum((mp.mpf(str(sx)) * mp.mpf(str(da)) * v[i - 1] * w[j - 1] / d) ** 2
+             for (i, j), da, sx in sigmas)
+    print(f"-- {name}")
+    show("sigma_lambda", mp.sqrt(s2))
+
+
 def confidence():
     print("-- confidence 2 Phi(z) - 1 in percent")
     for z in ["0", "1", "1.96", "3", "-1", "10"]:
@@ -211,4 +224,7 @@ if __name__ == "__main__":
                  [[0.1, 0.1], [0.1, 0.1]])
     sigma_lambda("unequal entries of the 2x2 stage matrix", [[0.2, 1.2], [0.5, 0.8]],
                  [[0.05, 0.3], [0.02, 0.1]])
+    sigma_parameters("f (entry 1,2) with sigma 0.2, base (s = base / 2 at 2,1) with sigma 0.1",
+                     [[0.2, 1.2], [0.5, 0.8]], [((1, 2), 1, 0.2), ((2, 1), 0.5, 0.1)])
+    sigma_parameters("f alone with sigma 0.2", [[0.2, 1.2], [0.5, 0.8]], [((1, 2), 1, 0.2)])
     confidence()
