@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <array>
 
 #include "ginput.h"
 #include "gkav.h"
@@ -25,10 +26,10 @@ struct panel_design {
   const char* name;
   const char* caption;
 };
-constexpr panel_design panels[6] = {
+constexpr std::array<panel_design, 6> panels = {{
     {"panel_x", "Time spent in stage"},  {"panel_a", "Age in stage"},
     {"panel_b", "Age at stable dist"},   {"panel_c", "Age from first stage"},
-    {"panel_w", "Remaining life span"},  {"panel_l", "Total conditional life span"}};
+    {"panel_w", "Remaining life span"},  {"panel_l", "Total conditional life span"}}};
 
 QString figure_text(const std::optional<real>& x) {
   return x ? real_text("%10.4Lf", *x) : QStringLiteral("undefined");
@@ -58,12 +59,14 @@ void tform_age::create_components() {
   // after the width of the stage column.
   auto* heads = new QHBoxLayout;
   heads->setSpacing(0);
-  heads->addSpacing(column_width + 2);
-  for (const panel_design& p : panels) {
+  stage_head = new QWidget(this);
+  heads->addWidget(stage_head);
+  for (std::size_t k = 0; k < panels.size(); ++k) {
+    const panel_design& p = panels[k];
     QLabel* panel = make_label(this, p.name, p.caption);
+    panel_labels[k] = panel;
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setAlignment(Qt::AlignCenter);
-    panel->setFixedWidth(2 * column_width);
     panel->setWordWrap(true);
     heads->addWidget(panel);
   }
@@ -77,6 +80,18 @@ void tform_age::create_components() {
   for (int col = 1; col < grid_columns; ++col)
     set_cell(*StringGrid1, 0, col, col % 2 == 1 ? QStringLiteral("Mean") : QStringLiteral("Variance"));
   layout->addWidget(StringGrid1, 1);
+  fit_grid();
+}
+
+void tform_age::fit_grid() {
+  // The columns widen to show their texts whole ("Variance", the figures);
+  // the panels follow them, each over its pair of columns.
+  fit_columns(*StringGrid1, column_width);
+  stage_head->setFixedWidth(StringGrid1->columnWidth(0) + StringGrid1->frameWidth());
+  for (std::size_t k = 0; k < panel_labels.size(); ++k) {
+    const int first = 2 * static_cast<int>(k) + 1;
+    panel_labels[k]->setFixedWidth(StringGrid1->columnWidth(first) + StringGrid1->columnWidth(first + 1));
+  }
 }
 
 void tform_age::reset_state() { matrix_ = first_model_matrix(main_window().eng()); }
@@ -103,6 +118,7 @@ void tform_age::run_age() {
     for (int col = 1; col < grid_columns; ++col)
       set_cell(*StringGrid1, i, col, figure_text(row[static_cast<std::size_t>(col - 1)]));
   }
+  fit_grid();
 }
 
 void tform_age::select_matrix() {

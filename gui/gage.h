@@ -7,10 +7,12 @@
 // after an error the grid keeps its rows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "ganalysis.h"
 
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 
@@ -34,12 +36,15 @@ class tform_age final : public tform_analysis {
 
  private:
   void create_components();
+  void fit_grid();
 
   int32_t matrix_ = 0;
 
   QLineEdit* edit_mat = nullptr;
   QLineEdit* edit_lambda = nullptr;
   QTableWidget* StringGrid1 = nullptr;
+  QWidget* stage_head = nullptr;            // above the stage column
+  std::array<QLabel*, 6> panel_labels{};  // panel_x .. panel_l
 };
 
 }  // namespace kav
