@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "gedit.h"
+#include "ggraph.h"
 #include "gkav_images.h"
 #include "jutil.h"
 
@@ -67,6 +68,7 @@ tform_kav::tform_kav(const kav_arguments& args) {
   create_dialogs();
 
   read_arguments(args);
+  create_graph_windows();
   set_model_actions_enabled(false);
   qApp->installEventFilter(this);
   Edit1->setFocus();
@@ -376,6 +378,7 @@ void tform_kav::showEvent(QShowEvent* event) {
     editor_->newpage(model_file_);
     editor_->show();
   }
+  graph_form(1).show_graph();
   if (batch_mode_) QMetaObject::invokeMethod(this, &tform_kav::run_batch, Qt::QueuedConnection);
 }
 
@@ -397,6 +400,7 @@ void tform_kav::closeEvent(QCloseEvent* event) {
   }
   editor_->allow_close();
   editor_->close();
+  close_graph_windows();
   event->accept();
 }
 

@@ -41,6 +41,7 @@ namespace kav {
 
 class tform_analysis;
 class tform_edit;
+class tform_graph;
 
 // The name of a new model file until it is saved under another.
 inline constexpr const char* untitled_name = "untitled.kav";
@@ -158,6 +159,23 @@ class tform_kav final : public QMainWindow, public kav_window {
   // The first Y variable of graph window 1, which the spectrum and
   // correlation dialogs start from after a compilation.
   int32_t first_graph_variable();
+  // ---- the six graph windows (gkav_graphs.cpp) --------------------------
+  graph_window* graph(int32_t number) override;
+  int32_t current_graph() const override { return current_graph_; }
+  void select_graph(int32_t number) override;
+  // Graph window n, 1..6 (the analyses draw in window 1).
+  tform_graph& graph_form(int32_t number);
+  // How many graph windows count as shown (1..6).
+  int32_t graphs_shown() const { return graphs_shown_; }
+  // One more graph window shown, or the error box when six are.
+  void graph_newExecute();
+  // The analyses' pictures, in graph window 1.
+  void draw_spectrum(const engine& e, int32_t variable, const spectrum_result& r) override;
+  void draw_correlation(const engine& e, int32_t x, int32_t y,
+                        const correlation_result& r) override;
+  void landscape_starting(const engine& e, int32_t x, int32_t y) override;
+  void draw_landscape(const engine& e, const landscape_request& q,
+                      const landscape_result& r) override;
 
   // The error box of this window: "Commands - " and the message.
   void commands_error(const QString& message);
@@ -183,6 +201,9 @@ class tform_kav final : public QMainWindow, public kav_window {
   // (gkav_dialogs.cpp).
   void create_dialogs();
   void execute_line(const std::string& line);
+  void create_graph_windows();
+  void init_graph_windows();
+  void close_graph_windows();
   // True, after saying so in the status bar and the transcript, while a
   // command or a run is in progress.
   bool refuse_when_busy();
@@ -253,6 +274,9 @@ class tform_kav final : public QMainWindow, public kav_window {
   bool started_ = false;        // the first show has run the start-up steps
   std::vector<std::string> batch_lines_;
   command_history history_;
+  std::array<std::unique_ptr<tform_graph>, 7> graphs_;  // windows 1..6
+  int32_t current_graph_ = 1;
+  int32_t graphs_shown_ = 1;
 };
 
 // Creates the main window, shows it and runs the event loop until the

@@ -3,6 +3,7 @@
 
 #include "ganalysis.h"
 #include "gedit.h"
+#include "ggraph.h"
 #include "gkav.h"
 #include "jcompil.h"
 #include "jeval_step.h"
@@ -68,6 +69,7 @@ bool tform_kav::compile() {
     initialise(*engine_);
     front_.init_line(*engine_);
     set_default_text_list(*engine_, kav_text_capacity);
+    init_graph_windows();
     status_file(model_file_);
     editor_->status(model_file_);
     for (tform_analysis* dialog : analysis_dialogs_) dialog->reset_after_compile();

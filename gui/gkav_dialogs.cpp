@@ -6,6 +6,7 @@
 #include "ganalysis.h"
 #include "gconfint.h"
 #include "gcorrel.h"
+#include "ggraph.h"
 #include "gkav.h"
 #include "glandscape.h"
 #include "glyap.h"
@@ -40,12 +41,12 @@ void tform_kav::create_dialogs() {
   open_with(lyapunov, new tform_lyap(*this));
 }
 
-// Until the graph windows keep their own Y variables, graph window 1's
-// first Y variable is the first of the default list: the first variable of
-// the models.
+// Graph window 1's first Y variable (0 when its Y slots are empty).
 int32_t tform_kav::first_graph_variable() {
-  const engine& e = *engine_;
-  return e.text.count >= 1 ? e.text.vars[1] : 0;
+  const graph_data& g = graph_form(1).data();
+  for (int32_t k = 1; k <= graph_y_slots; ++k)
+    if (g.y_vars[k] != 0) return g.y_vars[k];
+  return 0;
 }
 
 void tform_kav::add_analysis_dialog(tform_analysis& dialog) {

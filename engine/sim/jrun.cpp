@@ -84,10 +84,11 @@ std::string fixed_text(real x, int32_t decimals) {
   return text;
 }
 
-void set_default_text_list(engine& e, int32_t capacity) {
+void set_default_text_list(engine& e, int32_t capacity) { e.text = default_text_list(e, capacity); }
+
+text_list default_text_list(const engine& e, int32_t capacity) {
   if (capacity > max_text_vars) capacity = max_text_vars;
-  text_list& list = e.text;
-  list = {};
+  text_list list;
   list.on = true;
   const store& s = e.st;
   for (int32_t m = 1; m <= s.model_nb; ++m) {
@@ -101,6 +102,7 @@ void set_default_text_list(engine& e, int32_t capacity) {
         if (model.relations[r] != 0) add_text_var(list, capacity, s.rels[model.relations[r]].variable);
     }
   }
+  return list;
 }
 
 void write_file_lines(engine& e, int32_t index, bool trajectory) {

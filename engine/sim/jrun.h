@@ -35,6 +35,8 @@ struct text_list {
 // vector entries, a relation model's relation-variables), at most capacity
 // of them; text output on. Compilation sets this list.
 void set_default_text_list(engine& e, int32_t capacity);
+// The same list, without setting it (the graph windows' default Y variables).
+text_list default_text_list(const engine& e, int32_t capacity);
 
 // What a run remembers from its start to its end.
 struct run_record {

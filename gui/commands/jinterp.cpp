@@ -7,6 +7,7 @@
 #include "jcommand.h"
 #include "jhelp.h"
 #include "jinterp_analysis.h"
+#include "jinterp_graph.h"
 #include "jinterp_series.h"
 #include "jsyntax_text.h"
 
@@ -42,19 +43,19 @@ void smiley_command(command_session& session, std::string_view args) {
   for (int32_t k = 0; k < count; ++k) session.e.out->write_line(":-) ");
 }
 
-// The graphics commands and the analyses that draw come with the graph
-// windows; their words are known and do nothing until then.
+// The analyses that draw in graph window 1 (spectrum, correl) come with
+// their dialogs; their words are known and do nothing until then.
 constexpr command_entry commands[] = {
     {'h', {"help", "h", "?"}, help_command},
     {'a', {"param", "parameter", "a"}, param_command},
-    {'b', {"border", "b"}, nullptr},
+    {'b', {"border", "b"}, border_command},
     {'c', {"change", "changevar", "c"}, change_command},
-    {'e', {"clear", "e"}, nullptr},
+    {'e', {"clear", "e"}, clear_command},
     {'f', {"file", "f"}, file_command},
-    {'g', {"graph", "g"}, nullptr},
+    {'g', {"graph", "g"}, graph_command},
     {'i', {"init", "i"}, init_command},
-    {'j', {"scatter", "j"}, nullptr},
-    {'l', {"line", "l"}, nullptr},
+    {'j', {"scatter", "j"}, scatter_graph_command},
+    {'l', {"line", "l"}, line_command},
     {'m', {"montecarlo", "m"}, montecarlo_command},
     {'p', {"prop", "property", "p"}, kav_property_command},
     {'q', {"lyap", "lyapunov", "q"}, kav_lyapunov_command},
@@ -62,16 +63,16 @@ constexpr command_entry commands[] = {
     {'r', {"run", "r"}, run_command},
     {'s', {"sens", "sensitivity", "s"}, kav_sensitivity_command},
     {'t', {"text", "t"}, text_command},
-    {'u', {"distribution", "distrib", "u"}, nullptr},
+    {'u', {"distribution", "distrib", "u"}, distrib_command},
     {'v', {"view", "v"}, view_command},
-    {'w', {"window", "w"}, nullptr},
-    {'x', {"xscale", "x"}, nullptr},
-    {'y', {"yscale", "y"}, nullptr},
+    {'w', {"window", "w"}, window_command},
+    {'x', {"xscale", "x"}, xscale_command},
+    {'y', {"yscale", "y"}, yscale_command},
     {'k', {"spectrum", "spec", "k"}, kav_spectrum_command},
     {'o', {"correlation", "correl", "o"}, kav_correlation_command},
-    {'+', {"add", "addgraph", "+"}, nullptr},
-    {'!', {"save", "savegraph", "!"}, nullptr},
-    {'>', {"skip", ">"}, nullptr},
+    {'+', {"add", "addgraph", "+"}, addgraph_command},
+    {'!', {"save", "savegraph", "!"}, save_command},
+    {'>', {"skip", ">"}, skip_command},
     {'_', {"_"}, memory_command},
     {'{', {"{"}, echo_command},
     {'(', {"notext", "("}, notext_command},

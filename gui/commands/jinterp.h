@@ -22,6 +22,8 @@
 #include "jcommand.h"
 #include "jcorrel.h"
 #include "jlandscape.h"
+#include "jgraph.h"
+#include "jgraph_view.h"
 #include "jrun.h"
 #include "jspectrum.h"
 
@@ -61,6 +63,12 @@ class kav_window {
   virtual void landscape_starting(const engine& /*e*/, int32_t /*x*/, int32_t /*y*/) {}
   virtual void draw_landscape(const engine& /*e*/, const landscape_request& /*q*/,
                               const landscape_result& /*r*/) {}
+  // Graph window n (1..6); null where there is none.
+  virtual graph_window* graph(int32_t /*number*/) { return nullptr; }
+  // The graph window the graphics commands act on, 1..6.
+  virtual int32_t current_graph() const { return 1; }
+  // Makes window n current and shows it (the count of windows shown stays).
+  virtual void select_graph(int32_t /*number*/) {}
 };
 
 // The Init line of kav after the models were initialised: the seed in the
@@ -102,8 +110,10 @@ class kav_carlo_view final : public carlo_observer {
 
 // The lines of kav's Monte Carlo results, from the engine's figures.
 std::vector<std::string> carlo_mean_lines(const engine& e, const carlo_result& result);
+// With `regression`, the line of the regression that graph window kept
+// from its last scatter plot.
 std::vector<std::string> carlo_report_lines(const engine& e, const carlo_result& result,
-                                            int32_t model);
+                                            int32_t model, const graph_data* regression = nullptr);
 std::vector<std::string> carlo_course_lines(const carlo_result& result, int32_t model);
 
 // The listings of view and «_» in kav's forms.
@@ -113,7 +123,11 @@ std::vector<std::string> kav_memory_listing(const engine& e);
 class kav_front final : public command_front {
  public:
   explicit kav_front(kav_window& window)
-      : window_(window), run_view_(window), carlo_view_(window) {}
+      : window_(window),
+        graph_run_view_(window),
+        graph_carlo_view_(window),
+        run_view_(window),
+        carlo_view_(window) {}
 
   kav_window& window() { return window_; }
 
@@ -132,10 +146,14 @@ class kav_front final : public command_front {
   void finish_timing();
 
   kav_window& window_;
+  // The graph windows draw before the transcript gets the run's text and
+  // the Monte Carlo report, which quotes the current window's regression.
+  graph_run_view graph_run_view_;
+  graph_carlo_view graph_carlo_view_;
   kav_run_view run_view_;
   kav_carlo_view carlo_view_;
-  run_observer* const run_list_[1] = {&run_view_};
-  carlo_observer* const carlo_list_[1] = {&carlo_view_};
+  run_observer* const run_list_[2] = {&graph_run_view_, &run_view_};
+  carlo_observer* const carlo_list_[2] = {&graph_carlo_view_, &carlo_view_};
   std::chrono::steady_clock::time_point started_{};
 };
 

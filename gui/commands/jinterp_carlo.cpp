@@ -7,6 +7,7 @@
 #include "jengine.h"
 #include "jinterp.h"
 #include "jsymb.h"
+#include "jsyntax_print.h"
 
 namespace kav {
 
@@ -56,7 +57,7 @@ std::vector<std::string> carlo_mean_lines(const engine& e, const carlo_result& r
 }
 
 std::vector<std::string> carlo_report_lines(const engine& e, const carlo_result& result,
-                                            int32_t model) {
+                                            int32_t model, const graph_data* regression) {
   const model_report report = report_of(e, result, model);
   const model_sums& sums = result.models[model];
   std::vector<std::string> lines;
@@ -73,6 +74,9 @@ std::vector<std::string> carlo_report_lines(const engine& e, const carlo_result&
       lines.push_back(printf_text("      SE = %1.4Lf", report.pop.se));
     }
   }
+  if (regression != nullptr)
+    lines.push_back("  Regression: slope = " + format_real(e, regression->slope) +
+                    " intercept = " + format_real(e, regression->intercept));
   lines.push_back(printf_text("  Probability of escape: %1.4Lf", report.escape_probability));
   if (sums.escaped > 0) {
     lines.push_back(estimate_line("  Mean escape time [SE]: ", report.escape_time, 4, 4));

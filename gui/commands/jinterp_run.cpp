@@ -62,8 +62,12 @@ bool kav_carlo_view::carlo_continues(engine&) {
 
 void kav_carlo_view::carlo_end(engine& e, const carlo_result& result) {
   for (const std::string& line : carlo_mean_lines(e, result)) e.out->write_line(line);
+  const graph_window* current = window_.graph(window_.current_graph());
+  const graph_data* regression =
+      current != nullptr && current->data().regression ? &current->data() : nullptr;
   for (int32_t m = 1; m <= e.st.model_nb; ++m) {
-    for (const std::string& line : carlo_report_lines(e, result, m)) e.out->write_line(line);
+    for (const std::string& line : carlo_report_lines(e, result, m, regression))
+      e.out->write_line(line);
     e.out->write_block(carlo_course_lines(result, m));
   }
 }

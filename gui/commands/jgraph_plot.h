@@ -1,0 +1,114 @@
+// The arithmetic of the graph windows' pictures, without Qt: the plot area
+// inside a drawing of W x H pixels, the bounds a picture is scaled by, the
+// classes of a distribution, the Monte Carlo means and spreads, and the
+// least-squares lines of a scatter plot. The drawing procedures
+// (gui/ggraph_draw) and the run hooks use them, and the tests check them
+// without drawing.
+//
+// Every picture is laid out in the unit square: a unit point (u, v) is
+// drawn at pixel x = round(u (W - left - right) + left),
+// y = round((1 - v) (H - top - bottom) + top), with margins left W/10,
+// right W/12, top H/12 and bottom H/15 (each rounded).
+#pragma once
+
+#include <cstdint>
+
+#include "jgraph.h"
+#include "jtypes.h"
+
+namespace kav {
+
+struct plot_frame {
+  int32_t width = 0, height = 0;
+  int32_t left = 0, right = 0, top = 0, bottom = 0;
+
+  plot_frame(int32_t w, int32_t h);
+  int32_t px(real u) const;
+  int32_t py(real v) const;
+};
+
+// The data bounds of a picture; max > min on both axes.
+struct picture_bounds {
+  real x_min = 0, x_max = 1, y_min = 0, y_max = 1;
+  real u(real x) const { return (x - x_min) / (x_max - x_min); }
+  real v(real y) const { return (y - y_min) / (y_max - y_min); }
+};
+
+// A range whose ends are equal (or that is empty, or not finite) widened
+// to value - 1 .. value + 1, so that no scale divides by zero. A fixed scale
+// with Min = Max is widened the same way.
+void widen_range(real& min, real& max);
+
+// The bounds of g's picture of that kind over points first..n: the fixed
+// scales, or the smallest and largest values drawn (Monte Carlo pictures
+// include the minima and maxima with Min Max and mean +- spread with
+// 2 sigma; a landscape uses its parameter ranges).
+picture_bounds bounds_of(const graph_data& g, graph_kind kind, int32_t n);
+
+// The first point a picture of that kind is scaled by: skip; at least 1
+// for a scatter plot, whose point 0 is not drawn; 0 for a curve.
+int32_t first_point(const graph_data& g, graph_kind kind);
+
+// ---- distributions ----------------------------------------------------------
+
+// Class positions j D for j = 0..10001 and every count 0.
+void start_distribution(graph_data& g);
+// Counts value v of slot k: class trunc(v / D) when it lies in
+// first..10000 (first 0 with include 0, else 1).
+void count_distribution(graph_data& g, int32_t slot, real v);
+// Counts into frequencies over classes first..last, last the highest class
+// counted (first + 1 when none is); returns n = last + 1, the argument of
+// gdistrib.
+int32_t finish_distribution(graph_data& g);
+// The mean and standard deviation of the first Y slot's frequencies over
+// classes first..n - 1 (SD 0 when rounding makes the variance negative).
+struct moments {
+  real mean = 0;
+  real sd = 0;
+};
+moments distribution_moments(const graph_data& g, int32_t n);
+
+// ---- Monte Carlo -------------------------------------------------------------
+
+// Samples 0..samples cleared; minima at the largest and maxima at the
+// smallest real when Min Max is on.
+void start_carlo_points(graph_data& g, int32_t samples);
+// Adds the values of one sample (x, then the slots' y) to sample k.
+void add_carlo_sample(graph_data& g, int32_t k, real x, const real* y);
+// Sums over `trajectories` into means, and square sums into 2-sigma
+// spreads when 2 sigma is on, for samples first..last.
+void finish_carlo_points(graph_data& g, int32_t first, int32_t last, real trajectories);
+// Every how many samples a Monte Carlo picture of n samples draws its bars
+// and circles: dt, 10 dt or 100 dt.
+int32_t carlo_mark_interval(int32_t dt, int32_t n);
+
+// ---- scatter ------------------------------------------------------------------
+
+// The least-squares line of slot k's y on x over points 1..n: slope
+// Sxy / Sxx, intercept mean(y) - slope mean(x); both 0 when every x is the
+// same (or n < 1).
+struct line_fit {
+  real slope = 0;
+  real intercept = 0;
+};
+line_fit regression_of(const graph_data& g, int32_t slot, int32_t n);
+// The same line fitted to the scaled points.
+line_fit scaled_regression_of(const graph_data& g, const picture_bounds& b, int32_t slot,
+                              int32_t n);
+// The part of the line v = slope u + intercept inside the unit square;
+// false when it misses the square.
+struct unit_segment {
+  real u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+};
+bool clip_to_unit_square(const line_fit& line, unit_segment& out);
+
+// ---- labels ---------------------------------------------------------------------
+
+// The point size of the axis labels for a window of w x h pixels at `ppi`
+// pixels per inch: round(max(w, h) * 72 / ppi / 60), at least 1.
+int32_t label_point_size(int32_t w, int32_t h, real ppi);
+
+// The text of an axis label, "%1.6g".
+std::string tick_label(real value);
+
+}  // namespace kav

@@ -1,0 +1,232 @@
+#include "jgraph_view.h"
+
+#include <algorithm>
+#include <numeric>
+#include <memory>
+
+#include "jengine.h"
+#include "jgraph_plot.h"
+#include "jinterp.h"
+#include "jsymb.h"
+
+namespace kav {
+
+namespace {
+
+// Live drawing starts after this long and repeats this often; the clock is
+// read every so many steps only, so that it costs nothing per step.
+constexpr auto live_delay = std::chrono::milliseconds(500);
+constexpr auto live_period = std::chrono::milliseconds(250);
+constexpr int32_t live_check_steps = 256;
+
+real value_of(const engine& e, int32_t var) {
+  if (var <= 0 || var > e.st.var_nb) return 0;
+  return e.st.vars[var].value;
+}
+
+// The current X and Y values as point i.
+void store_point(const engine& e, graph_data& g, int32_t i) {
+  g.points.x[static_cast<size_t>(i)] = value_of(e, g.x_var);
+  for (int32_t k = 1; k <= graph_y_slots; ++k)
+    if (g.y_vars[k] != 0) g.points.y[k][static_cast<size_t>(i)] = value_of(e, g.y_vars[k]);
+}
+
+void count_state(const engine& e, graph_data& g) {
+  for (int32_t k = 1; k <= graph_y_slots; ++k)
+    if (g.y_vars[k] != 0) count_distribution(g, k, value_of(e, g.y_vars[k]));
+}
+
+// Sample 0 of a Monte Carlo picture: sums, minima and maxima all equal to
+// the current values.
+void store_carlo_origin(const engine& e, graph_data& g) {
+  store_point(e, g, 0);
+  graph_points& p = g.points;
+  p.x_min[0] = p.x_max[0] = p.x[0];
+  for (int32_t k = 1; k <= graph_y_slots; ++k) p.y_min[k][0] = p.y_max[k][0] = p.y[k][0];
+}
+
+int32_t stored(int32_t count) { return std::min(count, graph_max_points); }
+
+void erase_unless_superimposed(graph_window& w) {
+  if (!w.data().superimpose) w.efface();
+}
+
+}  // namespace
+
+int32_t graph_point_interval(int32_t steps) {
+  const int64_t interval = (static_cast<int64_t>(steps) + graph_max_points - 1) / graph_max_points;
+  return static_cast<int32_t>(std::max<int64_t>(interval, 1));
+}
+
+void graph_feed::take_shown() {
+  shown_nb_ = 0;
+  for (int32_t n = 1; n <= graph_window_count; ++n) {
+    graph_window* w = window_.graph(n);
+    if (w != nullptr && w->shown()) shown_[static_cast<size_t>(shown_nb_++)] = w;
+  }
+  started_ = last_live_ = clock::now();
+  calls_ = 0;
+}
+
+bool graph_feed::live_due() {
+  if (shown_nb_ == 0 || ++calls_ % live_check_steps != 0) return false;
+  const clock::time_point now = clock::now();
+  if (now - started_ < live_delay || now - last_live_ < live_period) return false;
+  last_live_ = now;
+  return true;
+}
+
+// ---- runs -----------------------------------------------------------------------
+
+void graph_run_view::run_start(engine& e, const run_record& r) {
+  take_shown();
+  for (int32_t w = 0; w < shown_nb_; ++w) {
+    graph_data& g = shown_[w]->data();
+    status_run(g, r.steps);
+    g.point_count = 0;
+    if (g.distribution) {
+      start_distribution(g);
+      if (g.include_zero) count_state(e, g);
+    } else {
+      g.dt = graph_point_interval(r.steps);
+      store_point(e, g, 0);
+    }
+    status_dt_graph(g);
+    shown_[w]->show_status();
+  }
+}
+
+void graph_run_view::run_step(engine& e, const run_record&, int32_t i) {
+  for (int32_t w = 0; w < shown_nb_; ++w) {
+    graph_data& g = shown_[w]->data();
+    if (i % g.dt != 0) continue;
+    ++g.point_count;
+    if (g.distribution)
+      count_state(e, g);
+    else if (g.point_count <= graph_max_points)
+      store_point(e, g, g.point_count);
+  }
+  if (!live_due()) return;
+  for (int32_t w = 0; w < shown_nb_; ++w) {
+    const graph_data& g = shown_[w]->data();
+    if (g.distribution || g.point_count < 1) continue;
+    shown_[w]->live_draw(g, g.scatter ? graph_kind::scatter : graph_kind::trajectories,
+                         stored(g.point_count));
+  }
+}
+
+void graph_run_view::run_end(engine& e, const run_record&) {
+  for (int32_t w = 0; w < shown_nb_; ++w) {
+    graph_window& window = *shown_[w];
+    graph_data& g = window.data();
+    erase_unless_superimposed(window);
+    if (g.distribution) {
+      window.gdistrib(e, finish_distribution(g));
+    } else if (g.point_count >= 1) {
+      if (g.scatter)
+        window.gscat(e, stored(g.point_count));
+      else
+        window.gtraj(e, stored(g.point_count));
+    }
+  }
+  shown_nb_ = 0;
+}
+
+// ---- Monte Carlo runs -------------------------------------------------------------
+
+void graph_carlo_view::carlo_start(engine& e, const carlo_result& result) {
+  take_shown();
+  steps_ = result.request.steps;
+  trajectory_ = 0;
+  for (int32_t w = 0; w < shown_nb_; ++w) {
+    graph_data& g = shown_[w]->data();
+    status_carlo(g, result.request.steps, result.request.trajectories);
+    g.point_count = 0;
+    if (g.distribution) {
+      start_distribution(g);
+    } else {
+      g.dt = graph_point_interval(steps_);
+      start_carlo_points(g, std::min(steps_, graph_max_points));
+      store_carlo_origin(e, g);
+    }
+    status_dt_graph(g);
+    shown_[w]->show_status();
+  }
+}
+
+int32_t graph_carlo_view::step_interval(const carlo_result& result) {
+  int32_t interval = 0;
+  for (int32_t w = 0; w < shown_nb_; ++w) {
+    const graph_data& g = shown_[w]->data();
+    const int32_t needed = g.distribution || g.scatter ? result.request.steps : g.dt;
+    interval = std::gcd(interval, needed);
+  }
+  return interval;
+}
+
+void graph_carlo_view::trajectory_start(engine&, const trajectory_state& trajectory) {
+  trajectory_ = trajectory.number;
+  for (int32_t w = 0; w < shown_nb_; ++w) shown_[w]->data().point_count = 0;
+}
+
+void graph_carlo_view::carlo_step(engine& e, const trajectory_state& trajectory, int32_t s) {
+  const bool last = s == steps_;
+  std::array<real, graph_y_slots + 1> y{};
+  for (int32_t w = 0; w < shown_nb_; ++w) {
+    graph_data& g = shown_[w]->data();
+    // The final values are counted, and a scatter plot's final point kept,
+    // at the last step whatever the point interval.
+    if (g.distribution) {
+      if (last) count_state(e, g);
+    } else if (g.scatter) {
+      if (last && trajectory.number <= graph_max_points) store_point(e, g, trajectory.number);
+    } else if (s % g.dt == 0 && ++g.point_count <= graph_max_points) {
+      for (int32_t k = 1; k <= graph_y_slots; ++k) y[k] = value_of(e, g.y_vars[k]);
+      add_carlo_sample(g, g.point_count, value_of(e, g.x_var), y.data());
+    }
+  }
+  if (live_due()) draw_live(trajectory.number);
+}
+
+void graph_carlo_view::draw_live(int32_t trajectory) {
+  for (int32_t w = 0; w < shown_nb_; ++w) {
+    graph_window& window = *shown_[w];
+    const graph_data& g = window.data();
+    if (g.distribution) continue;
+    if (g.scatter) {
+      if (trajectory > 1) window.live_draw(g, graph_kind::scatter, stored(trajectory - 1));
+      continue;
+    }
+    // The samples this trajectory has reached hold its values too.
+    const int32_t reached = stored(g.point_count);
+    const int32_t samples = trajectory > 1 ? stored(steps_ / g.dt) : reached;
+    if (samples < 1) continue;
+    auto picture = std::make_unique<graph_data>(g);
+    finish_carlo_points(*picture, 1, reached, trajectory);
+    if (trajectory > 1) finish_carlo_points(*picture, reached + 1, samples, trajectory - 1);
+    window.live_draw(*picture, graph_kind::carlo, samples);
+  }
+}
+
+void graph_carlo_view::carlo_end(engine& e, const carlo_result& result) {
+  const int32_t trajectories = result.request.trajectories;
+  for (int32_t w = 0; w < shown_nb_; ++w) {
+    graph_window& window = *shown_[w];
+    graph_data& g = window.data();
+    if (g.distribution) {
+      erase_unless_superimposed(window);
+      window.gdistrib(e, finish_distribution(g));
+    } else if (g.scatter) {
+      erase_unless_superimposed(window);
+      window.gscat(e, stored(trajectories));
+    } else {
+      const int32_t samples = stored(g.point_count);
+      finish_carlo_points(g, 1, samples, trajectories);
+      erase_unless_superimposed(window);
+      window.gcarlo(e, samples);
+    }
+  }
+  shown_nb_ = 0;
+}
+
+}  // namespace kav

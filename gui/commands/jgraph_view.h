@@ -1,0 +1,76 @@
+// The graph windows' run and Monte Carlo hooks: observers that feed every
+// graph window shown when a run or Monte Carlo run starts.
+//
+// A run stores a point every Dt = ceil(T / 10000) steps (points 0..10000),
+// or counts the values into classes in distribution mode; a Monte Carlo run
+// sums each sample over trajectories (with square sums, minima and maxima
+// for the spreads), counts the final values in distribution mode, or keeps
+// each trajectory's final point in scatter mode. At the end each window
+// draws its picture. While a run lasts more than about half a second, the
+// windows show what they have stored so far about four times a second.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include "jcarlo.h"
+#include "jgraph.h"
+#include "jrun.h"
+
+namespace kav {
+
+class kav_window;
+
+// The windows shown at the start of a run, and the clock of live drawing.
+class graph_feed {
+ public:
+  explicit graph_feed(kav_window& window) : window_(window) {}
+
+ protected:
+  // Collects the shown windows.
+  void take_shown();
+  // True about four times a second once the run has lasted half a second
+  // (the clock is read every few hundred calls).
+  bool live_due();
+
+  kav_window& window_;
+  std::array<graph_window*, graph_window_count> shown_{};
+  int32_t shown_nb_ = 0;
+
+ private:
+  using clock = std::chrono::steady_clock;
+  clock::time_point started_{}, last_live_{};
+  int32_t calls_ = 0;
+};
+
+class graph_run_view final : public run_observer, private graph_feed {
+ public:
+  explicit graph_run_view(kav_window& window) : graph_feed(window) {}
+  void run_start(engine& e, const run_record& r) override;
+  void run_step(engine& e, const run_record& r, int32_t i) override;
+  void run_end(engine& e, const run_record& r) override;
+};
+
+class graph_carlo_view final : public carlo_observer, private graph_feed {
+ public:
+  explicit graph_carlo_view(kav_window& window) : graph_feed(window) {}
+  void carlo_start(engine& e, const carlo_result& result) override;
+  void trajectory_start(engine& e, const trajectory_state& trajectory) override;
+  void carlo_step(engine& e, const trajectory_state& trajectory, int32_t s) override;
+  void carlo_end(engine& e, const carlo_result& result) override;
+  // The steps the windows need: multiples of Dt for the means, the last
+  // step for distributions and scatter plots.
+  int32_t step_interval(const carlo_result& result) override;
+
+ private:
+  void draw_live(int32_t trajectory);
+  int32_t steps_ = 0;
+  int32_t trajectory_ = 0;
+};
+
+// The point interval of a run or Monte Carlo run of T steps:
+// ceil(T / 10000), at least 1.
+int32_t graph_point_interval(int32_t steps);
+
+}  // namespace kav

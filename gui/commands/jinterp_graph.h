@@ -1,0 +1,28 @@
+// kav's graphics commands: graph, scatter, addgraph, window, xscale,
+// yscale, line, border, skip, distrib, clear and save. Each acts on the
+// current graph window (window selects it) and tells what it did with a
+// line ending "(graphic window #k)"; refused arguments get their message
+// through interp_error. graph and scatter change their mode flags even
+// when they refuse the variable list.
+#pragma once
+
+#include <string_view>
+
+#include "jcommand.h"
+
+namespace kav {
+
+void graph_command(command_session& session, std::string_view args);
+void scatter_graph_command(command_session& session, std::string_view args);
+void addgraph_command(command_session& session, std::string_view args);
+void window_command(command_session& session, std::string_view args);
+void xscale_command(command_session& session, std::string_view args);
+void yscale_command(command_session& session, std::string_view args);
+void line_command(command_session& session, std::string_view args);
+void border_command(command_session& session, std::string_view args);
+void skip_command(command_session& session, std::string_view args);
+void distrib_command(command_session& session, std::string_view args);
+void clear_command(command_session& session, std::string_view args);
+void save_command(command_session& session, std::string_view args);
+
+}  // namespace kav

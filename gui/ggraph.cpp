@@ -1,0 +1,344 @@
+#include "ggraph.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QSvgGenerator>
+#include <QToolBar>
+
+#include "ggraph_draw.h"
+#include "jengine.h"
+#include "jgraph_plot.h"
+#include "jsymb.h"
+#include "jutil.h"
+
+namespace kav {
+
+namespace {
+// Design geometry of graph window 1 (scaled to the screen); window n > 1
+// stands n x 20 pixels up and to the left of it.
+const QRect graph_window_design(518, 143, 500, 571);
+constexpr int graph_window_shift = 20;
+constexpr int status_widths[6] = {140, 60, 120, 60, 60, 16};
+
+QString to_qstring(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+QColor qcolour(graph_colour c) { return QColor(c.r, c.g, c.b); }
+}  // namespace
+
+graph_surface::graph_surface(tform_graph& window) : QWidget(&window), window_(window) {
+  setObjectName(QStringLiteral("PaintBox1"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void graph_surface::paintEvent(QPaintEvent* event) { window_.repaint1(event); }
+
+void graph_surface::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  window_.surface_resized();
+}
+
+tform_graph::tform_graph(int32_t number, const engine& e) : engine_(e) {
+  data().number = number;
+  setWindowTitle(QStringLiteral("GRAPHICS <%1>").arg(number));
+  PaintBox1 = new graph_surface(*this);
+  setCentralWidget(PaintBox1);
+  create_actions();
+  create_status_bar();
+  place_window(*this, graph_window_design);
+  if (number > 1) move(pos() - QPoint(number * graph_window_shift, number * graph_window_shift));
+
+  // The bitmap takes the surface's size as the window is laid out now.
+  layout()->activate();
+  QSize size = PaintBox1->size();
+  if (size.width() < 1 || size.height() < 1) size = this->size();
+  bitmap_ = QImage(size, QImage::Format_RGB32);
+  {
+    QPainter painter(&bitmap_);
+    draw_background({painter, bitmap_.size()}, data());
+  }
+  show_status();
+}
+
+void tform_graph::create_actions() {
+  const QStyle& look = *style();
+  file_save = new QAction(look.standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save"), this);
+  file_save->setToolTip(QStringLiteral("Save"));
+  file_saveas = new QAction(QStringLiteral("Save &AS"), this);
+  fileexit = new QAction(QStringLiteral("E&xit"), this);
+  graphset = new QAction(look.standardIcon(QStyle::SP_FileDialogContentsView),
+                         QStringLiteral("Graphics &Settings"), this);
+  graphset->setToolTip(QStringLiteral("Graphics Settings"));
+  graph_clear = new QAction(look.standardIcon(QStyle::SP_DialogResetButton),
+                            QStringLiteral("Cl&ear Graphics"), this);
+  graph_clear->setToolTip(QStringLiteral("Clear Graphics"));
+  // Nothing to save or set before a model is compiled.
+  file_save->setEnabled(false);
+  file_saveas->setEnabled(false);
+  graphset->setEnabled(false);
+
+  connect(file_save, &QAction::triggered, this, &tform_graph::file_saveExecute);
+  connect(file_saveas, &QAction::triggered, this, &tform_graph::file_saveExecute2);
+  connect(fileexit, &QAction::triggered, this, &tform_graph::fileexitExecute);
+  connect(graphset, &QAction::triggered, this, &tform_graph::graphsetExecute);
+  connect(graph_clear, &QAction::triggered, this, &tform_graph::graph_clear_buttonClick);
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->addActions({file_save, file_saveas});
+  file->addSeparator();
+  file->addAction(fileexit);
+  menuBar()->addMenu(QStringLiteral("&Settings"))->addAction(graphset);
+  menuBar()->addMenu(QStringLiteral("Cl&ear"))->addAction(graph_clear);
+
+  QToolBar* tools = addToolBar(QStringLiteral("Tools"));
+  tools->setMovable(false);
+  tools->setIconSize(QSize(20, 20));
+  tools->addAction(file_save);
+  tools->addSeparator();
+  tools->addAction(graphset);
+  tools->addSeparator();
+  tools->addAction(graph_clear);
+}
+
+void tform_graph::create_status_bar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  bar->setSizeGripEnabled(false);
+  for (size_t i = 0; i < StatusBar1.size(); ++i) {
+    StatusBar1[i] = new QLabel(bar);
+    StatusBar1[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (i < 6) {
+      StatusBar1[i]->setFixedWidth(status_widths[i]);
+      bar->addWidget(StatusBar1[i]);
+    } else {
+      bar->addWidget(StatusBar1[i], 1);
+    }
+  }
+}
+
+void tform_graph::init_graph() {
+  reset_graph_data(engine_, data());
+  file_save->setEnabled(true);
+  file_saveas->setEnabled(true);
+  graphset->setEnabled(true);
+  efface();
+  show_status();
+}
+
+void tform_graph::show_graph() {
+  if (isHidden())
+    show();
+  else
+    raise();
+}
+
+void tform_graph::show_status() {
+  for (size_t i = 0; i < StatusBar1.size(); ++i) StatusBar1[i]->setText(to_qstring(data().panels[i]));
+}
+
+QString tform_graph::status_panel(int panel) const {
+  return StatusBar1[static_cast<size_t>(panel)]->text();
+}
+
+// ---- drawing -------------------------------------------------------------------
+
+bool tform_graph::surface_has_bitmap_size() const { return PaintBox1->size() == bitmap_.size(); }
+
+int32_t tform_graph::window_label_points() const {
+  const QSize client = PaintBox1->size();
+  return label_point_size(client.width(), client.height(), logicalDpiX());
+}
+
+int32_t tform_graph::bitmap_label_points() const {
+  const QRect outer = frameGeometry();
+  return label_point_size(outer.width(), outer.height(), logicalDpiX());
+}
+
+void tform_graph::draw_into(QImage& image, int32_t label_points, const graph_data& g,
+                            graph_kind kind, int32_t n) const {
+  QPainter painter(&image);
+  draw_picture({painter, image.size(), label_points}, g, kind, n);
+}
+
+void tform_graph::draw(graph_kind kind, int32_t n) {
+  live_on_ = false;
+  draw_into(bitmap_, bitmap_label_points(), data(), kind, n);
+  if (!surface_has_bitmap_size()) draw_into(resized_, window_label_points(), data(), kind, n);
+  PaintBox1->update();
+}
+
+void tform_graph::efface() {
+  live_on_ = false;
+  for (QImage* image : {&bitmap_, &resized_}) {
+    if (image->isNull()) continue;
+    QPainter painter(image);
+    draw_background({painter, image->size()}, data());
+  }
+  PaintBox1->update();
+}
+
+void tform_graph::efface_notgplus() {
+  live_on_ = false;
+  if (!resized_.isNull()) {
+    QPainter painter(&resized_);
+    draw_background({painter, resized_.size()}, data());
+  }
+  if (!data().superimpose) {
+    QPainter painter(&bitmap_);
+    draw_background({painter, bitmap_.size()}, data());
+  }
+  PaintBox1->update();
+}
+
+void tform_graph::live_draw(const graph_data& picture, graph_kind kind, int32_t n) {
+  if (live_.size() != PaintBox1->size()) live_ = QImage(PaintBox1->size(), QImage::Format_RGB32);
+  QPainter painter(&live_);
+  draw_background({painter, live_.size()}, picture);
+  draw_picture({painter, live_.size(), window_label_points()}, picture, kind, n);
+  live_on_ = true;
+  PaintBox1->update();
+}
+
+void tform_graph::surface_resized() {
+  if (surface_has_bitmap_size()) {
+    resized_ = QImage();
+    return;
+  }
+  // The surface now has a size of its own: the last picture is drawn again
+  // at that size (and into the bitmap, which the clear command may have
+  // erased).
+  resized_ = QImage(PaintBox1->size(), QImage::Format_RGB32);
+  efface_notgplus();
+  const graph_data& g = data();
+  if (g.kind == graph_kind::none) return;
+  draw_into(resized_, window_label_points(), g, g.kind, g.shown_points);
+  if (!g.superimpose) draw_into(bitmap_, bitmap_label_points(), g, g.kind, g.shown_points);
+}
+
+void tform_graph::repaint1(QPaintEvent*) {
+  QPainter painter(PaintBox1);
+  if (live_on_ && live_.size() == PaintBox1->size()) {
+    painter.drawImage(0, 0, live_);
+  } else if (surface_has_bitmap_size()) {
+    painter.drawImage(0, 0, bitmap_);
+  } else if (!resized_.isNull()) {
+    painter.drawImage(0, 0, resized_);
+  } else {
+    painter.fillRect(PaintBox1->rect(), qcolour(background_colour(data())));
+  }
+}
+
+QImage tform_graph::surface_image() const {
+  if (surface_has_bitmap_size() || resized_.isNull()) return bitmap_;
+  return resized_;
+}
+
+// ---- actions -----------------------------------------------------------------------
+
+void tform_graph::graph_clear_buttonClick() {
+  data().kind = graph_kind::none;
+  efface();
+}
+
+void tform_graph::set_settings_handler(std::function<void(tform_graph&)> handler) {
+  settings_handler_ = std::move(handler);
+}
+
+void tform_graph::graphsetExecute() {
+  if (settings_handler_) settings_handler_(*this);
+}
+
+void tform_graph::fileexitExecute() { close(); }
+
+void tform_graph::closeEvent(QCloseEvent* event) {
+  const bool was_shown = isVisible();
+  QMainWindow::closeEvent(event);
+  if (was_shown) emit graph_hidden(data().number);
+}
+
+// ---- saving ----------------------------------------------------------------------------
+
+QString tform_graph::default_file_name() const {
+  const store& st = engine_.st;
+  const std::string model = st.model_nb >= 1 ? name_text(engine_, st.models[1].name) : "graph";
+  return to_qstring(model + ".bmp");
+}
+
+QString tform_graph::ask_file_name(const QString& preset) {
+  QFileDialog dialog(this, QStringLiteral("Save As"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setNameFilters({QStringLiteral("Bitmap file (*.bmp)"), QStringLiteral("PNG image (*.png)"),
+                         QStringLiteral("SVG drawing (*.svg)"), QStringLiteral("All files(*)")});
+  dialog.setDefaultSuffix(QStringLiteral("bmp"));
+  const QFileInfo info(preset);
+  dialog.setDirectory(info.absolutePath());
+  dialog.selectFile(info.fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString chosen = dialog.selectedFiles().first();
+  if (QFileInfo::exists(chosen) &&
+      QMessageBox::question(this, QStringLiteral("KAV"),
+                            QStringLiteral("Overwrite file %1?").arg(chosen),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    return {};
+  return chosen;
+}
+
+void tform_graph::save(const QImage& image) {
+  QString name = to_qstring(data().file_name);
+  if (name.isEmpty()) name = default_file_name();
+  if (!batch_mode_) name = ask_file_name(name);
+  if (name.isEmpty()) return;
+  data().file_name = name.toLatin1().toStdString();
+  write_picture(name, image);
+  status(engine_, data());
+  show_status();
+}
+
+void tform_graph::file_saveExecute() {
+  if (data().superimpose) return file_saveExecute2();
+  save(surface_image());
+}
+
+void tform_graph::file_saveExecute2() { save(bitmap_); }
+
+bool tform_graph::write_picture(const QString& name, const QImage& image) {
+  const QString suffix = QFileInfo(name).suffix().toLower();
+  bool written = false;
+  if (suffix == QStringLiteral("svg")) {
+    const QSize size = PaintBox1->size();
+    QSvgGenerator svg;
+    svg.setFileName(name);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    QPainter painter;
+    if (painter.begin(&svg)) {
+      draw_background({painter, size}, data());
+      draw_picture({painter, size, window_label_points(), true}, data(), data().kind,
+                   data().shown_points);
+      written = painter.end();
+    }
+    // The generator cannot tell a file it failed to open.
+    written = written && QFileInfo(name).isFile() && QFileInfo(name).size() > 0;
+  } else {
+    written = image.save(name, suffix == QStringLiteral("png") ? "PNG" : "BMP");
+  }
+  if (!written) {
+    const QString message = QStringLiteral("Cannot create file \"%1\"").arg(name);
+    if (error_box_)
+      error_box_(message);
+    else
+      QMessageBox::critical(this, QStringLiteral("KAV"), message, QMessageBox::Ok);
+  }
+  return written;
+}
+
+}  // namespace kav

@@ -1,0 +1,402 @@
+// The graph windows: pictures drawn into a QImage and checked pixel by
+// pixel at coordinates computed from the layout rule, the window's bitmap,
+// Clear and resizing, the Graphics menu's New, and batch mode saving BMP,
+// PNG and SVG files. Runs on the offscreen platform.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include "box_closer.h"
+#include "ggraph.h"
+#include "ggraph_draw.h"
+#include "gkav.h"
+#include "jengine.h"
+#include "jgraph_plot.h"
+#include "joutput.h"
+
+namespace kav::testing {
+
+namespace {
+
+class silent_output final : public text_output {
+ public:
+  void write_line(std::string_view) override {}
+  void write_block(const std::vector<std::string>&) override {}
+  void module_error(std::string_view, std::string_view) override {}
+  void fatal(std::string_view, std::string_view) override {}
+};
+
+QColor qcolour(graph_colour c) { return QColor(c.r, c.g, c.b); }
+
+QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+// A line's computed point lies on its pixels or next to them.
+bool near(const QImage& image, int x, int y, const QColor& colour) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (pixel(image, x + dx, y + dy) == colour) return true;
+  return false;
+}
+
+// Trajectory data: X 0, 1, 2 and one Y variable 0, 10, 10 (a rising then a
+// flat segment).
+graph_data two_segments() {
+  graph_data g;
+  g.y_vars[1] = 3;
+  g.y_colours[1] = palette_colour(3);
+  const real xs[3] = {0, 1, 2}, ys[3] = {0, 10, 10};
+  for (size_t i = 0; i < 3; ++i) {
+    g.points.x[i] = xs[i];
+    g.points.y[1][i] = ys[i];
+  }
+  return g;
+}
+
+QImage draw(const graph_data& g, graph_kind kind, int32_t n, QSize size = {400, 300}) {
+  QImage image(size, QImage::Format_RGB32);
+  QPainter painter(&image);
+  draw_background({painter, size}, g);
+  draw_picture({painter, size, 8}, g, kind, n);
+  return image;
+}
+
+constexpr const char* leslie_model =
+    "defmod pop(2)\nmat: a\nvec: w\n\ndefmat a(2)\n0, fec#\n0.5, 0.8\n\n"
+    "defvec w(2)\njuv, ad\n\ndefvar fec = 1.2\n\ndefvar juv = 10\n\ndefvar ad = 5\n";
+
+}  // namespace
+
+class ggraph_test final : public QObject {
+  Q_OBJECT
+ private slots:
+  void a_trajectory_is_drawn_at_its_computed_pixels();
+  void line_off_leaves_only_the_points();
+  void border_off_draws_no_frame();
+  void monochrome_modes_change_every_colour();
+  void a_curve_is_drawn_in_the_foreground();
+  void distribution_bars_stand_on_zero();
+  void scatter_draws_circles_and_the_regression_line();
+  void monte_carlo_bars_span_two_sigma();
+  void the_landscape_draws_its_levels();
+  void drawing_ten_thousand_points_stays_inside_the_image();
+  void the_window_has_its_caption_panels_and_menus();
+  void a_picture_goes_into_the_bitmap();
+  void clear_then_resize_leaves_the_window_empty();
+  void the_clear_command_keeps_the_picture_for_a_resize();
+  void graph_new_shows_one_more_window_up_to_six();
+  void closing_a_graph_window_uncounts_it();
+  void batch_mode_saves_bmp_png_and_svg();
+
+ private:
+  box_closer closer_;
+};
+
+void ggraph_test::a_trajectory_is_drawn_at_its_computed_pixels() {
+  const graph_data g = two_segments();
+  const QImage image = draw(g, graph_kind::trajectories, 2);
+  const plot_frame f(400, 300);
+  const picture_bounds b = bounds_of(g, graph_kind::trajectories, 2);
+  QCOMPARE(b.y_min, real{0});
+  QCOMPARE(b.y_max, real{10});
+  // The middle of the rising segment, in the variable's colour (the flat
+  // one lies on the frame's top edge).
+  const QPoint start(f.px(0), f.py(0)), end(f.px(0.5L), f.py(1));
+  const QPoint middle((start.x() + end.x()) / 2, (start.y() + end.y()) / 2);
+  QVERIFY(near(image, middle.x(), middle.y(), qcolour(palette_colour(3))));
+  // The data point (1, 10) as a single pixel in the foreground colour.
+  QCOMPARE(pixel(image, f.px(0.5L), f.py(1)), QColor(Qt::white));
+  // The frame's left edge halfway up, in the foreground colour.
+  QCOMPARE(pixel(image, f.px(0), f.py(0.3L)), QColor(Qt::white));
+  // Background inside the frame, away from the curve.
+  QCOMPARE(pixel(image, f.px(0.75L), f.py(0.25L)), qcolour(palette_colour(0)));
+  // Background in the corner, outside the frame and the labels.
+  QCOMPARE(pixel(image, 399, 0), qcolour(palette_colour(0)));
+}
+
+void ggraph_test::line_off_leaves_only_the_points() {
+  graph_data g = two_segments();
+  g.line = false;
+  const QImage image = draw(g, graph_kind::trajectories, 2);
+  const plot_frame f(400, 300);
+  const QPoint middle((f.px(0) + f.px(0.5L)) / 2, (f.py(0) + f.py(1)) / 2);
+  for (int dx = -2; dx <= 2; ++dx)
+    QCOMPARE(pixel(image, middle.x() + dx, middle.y()), qcolour(palette_colour(0)));
+  QCOMPARE(pixel(image, f.px(0.5L), f.py(1)), QColor(Qt::white));
+}
+
+void ggraph_test::border_off_draws_no_frame() {
+  graph_data g = two_segments();
+  g.border = false;
+  const QImage image = draw(g, graph_kind::trajectories, 2);
+  const plot_frame f(400, 300);
+  QCOMPARE(pixel(image, f.px(0), f.py(0.6L)), qcolour(palette_colour(0)));
+  QCOMPARE(pixel(image, f.px(1), f.py(0.6L)), qcolour(palette_colour(0)));
+}
+
+void ggraph_test::monochrome_modes_change_every_colour() {
+  graph_data g = two_segments();
+  g.black_white = true;
+  QImage image = draw(g, graph_kind::trajectories, 2);
+  const plot_frame f(400, 300);
+  QCOMPARE(pixel(image, 399, 0), QColor(Qt::white));
+  QCOMPARE(pixel(image, f.px(0), f.py(0.3L)), QColor(Qt::black));
+  g.black_white = false;
+  g.white_black = true;
+  image = draw(g, graph_kind::trajectories, 2);
+  QCOMPARE(pixel(image, 399, 0), QColor(Qt::black));
+  QCOMPARE(pixel(image, f.px(0), f.py(0.3L)), QColor(Qt::white));
+}
+
+void ggraph_test::a_curve_is_drawn_in_the_foreground() {
+  graph_data g;
+  g.points.x[0] = 0, g.points.x[1] = 1;
+  g.points.y[1][0] = 0, g.points.y[1][1] = 1;
+  const QImage image = draw(g, graph_kind::curve, 1);
+  const plot_frame f(400, 300);
+  QVERIFY(near(image, f.px(0.5L), f.py(0.5L), QColor(Qt::white)));
+}
+
+void ggraph_test::distribution_bars_stand_on_zero() {
+  graph_data g;
+  g.y_vars[1] = 2;
+  g.y_colours[1] = palette_colour(2);
+  start_distribution(g);
+  for (real v : {0.5L, 1.5L, 1.7L}) count_distribution(g, 1, v);
+  const int32_t n = finish_distribution(g);  // class 1, frequency 1
+  const QImage image = draw(g, graph_kind::distribution, n);
+  const plot_frame f(400, 300);
+  const picture_bounds b = bounds_of(g, graph_kind::distribution, n);
+  QCOMPARE(b.x_min, real{0});
+  QCOMPARE(b.x_max, real{2});
+  // The bar's left side, x = 1, halfway up, in the variable's colour.
+  QCOMPARE(pixel(image, f.px(b.u(1)), f.py(0.5L)), qcolour(palette_colour(2)));
+  // Nothing drawn for class 0.
+  QCOMPARE(pixel(image, f.px(0.25L), f.py(0.5L)), qcolour(palette_colour(0)));
+}
+
+void ggraph_test::scatter_draws_circles_and_the_regression_line() {
+  graph_data g;
+  g.y_vars[1] = 1;
+  g.y_colours[1] = palette_colour(1);
+  g.regression = true;
+  g.border = false;
+  for (int i = 1; i <= 3; ++i) {
+    g.points.x[static_cast<size_t>(i)] = i;
+    g.points.y[1][static_cast<size_t>(i)] = 2 * i + 1;
+  }
+  const QImage image = draw(g, graph_kind::scatter, 3);
+  const plot_frame f(400, 300);
+  // The regression line runs through the middle point (2, 5): u = v = 0.5.
+  QVERIFY(near(image, f.px(0.5L), f.py(0.5L), qcolour(palette_colour(1))));
+  // Point 0 is not drawn: nothing at the left below the line.
+  QCOMPARE(pixel(image, f.px(0.1L), f.py(0.8L)), qcolour(palette_colour(0)));
+}
+
+void ggraph_test::monte_carlo_bars_span_two_sigma() {
+  graph_data g;
+  g.y_vars[1] = 1;
+  g.y_colours[1] = palette_colour(1);
+  g.two_sigma = true;
+  g.line = false;
+  g.border = false;
+  for (int i = 0; i <= 2; ++i) {
+    g.points.x[static_cast<size_t>(i)] = i;
+    g.points.y[1][static_cast<size_t>(i)] = 5;
+    g.points.y_spread[1][static_cast<size_t>(i)] = i == 1 ? 4 : 0;
+  }
+  const QImage image = draw(g, graph_kind::carlo, 2);
+  const plot_frame f(400, 300);
+  const picture_bounds b = bounds_of(g, graph_kind::carlo, 2);
+  QCOMPARE(b.y_min, real{1});
+  QCOMPARE(b.y_max, real{9});
+  // The vertical bar at x = 1, three quarters up.
+  QCOMPARE(pixel(image, f.px(0.5L), f.py(0.75L)), qcolour(palette_colour(1)));
+}
+
+void ggraph_test::the_landscape_draws_its_levels() {
+  graph_data g;
+  g.border = false;
+  landscape_picture& l = g.landscape;
+  l.x_min = 0, l.x_max = 1, l.y_min = 0, l.y_max = 1;
+  l.x0 = 0.5L, l.y0 = 0.25L;
+  l.first = 0, l.last = 1;
+  l.levels = {{1.0L, 2}, {1.5L, 2}};
+  l.x = {0, 1, 0, 1};
+  l.y = {0.25L, 0.25L, 0.75L, 0.75L};
+  const QImage image = draw(g, graph_kind::landscape, 1);
+  const plot_frame f(400, 300);
+  QCOMPARE(pixel(image, f.px(0.2L), f.py(0.25L)), QColor(255, 0, 0));
+  QCOMPARE(pixel(image, f.px(0.8L), f.py(0.75L)), QColor(Qt::white));
+}
+
+void ggraph_test::drawing_ten_thousand_points_stays_inside_the_image() {
+  graph_data g;
+  for (int k = 1; k <= 4; ++k) g.y_vars[static_cast<size_t>(k)] = k, g.y_colours[static_cast<size_t>(k)] = palette_colour(k);
+  for (int i = 0; i <= graph_max_points; ++i) {
+    g.points.x[static_cast<size_t>(i)] = i;
+    for (int k = 1; k <= 4; ++k) g.points.y[static_cast<size_t>(k)][static_cast<size_t>(i)] = std::sin(i * 0.01L * k);
+  }
+  g.points.y[1][5] = std::numeric_limits<real>::infinity();
+  g.x_scale = {true, 100, 200};  // most points far outside the frame
+  const QImage image = draw(g, graph_kind::trajectories, graph_max_points);
+  QCOMPARE(image.size(), QSize(400, 300));
+}
+
+void ggraph_test::the_window_has_its_caption_panels_and_menus() {
+  silent_output out;
+  auto e = make_engine(program_kind::kav, out);
+  tform_graph window(3, *e);
+  QCOMPARE(window.windowTitle(), QStringLiteral("GRAPHICS <3>"));
+  QCOMPARE(window.number(), 3);
+  const QList<QLabel*> panels = window.statusBar()->findChildren<QLabel*>();
+  QCOMPARE(panels.size(), 7);
+  QStringList menus;
+  for (QAction* a : window.menuBar()->actions()) menus << a->text();
+  QCOMPARE(menus, (QStringList{"&File", "&Settings", "Cl&ear"}));
+  QVERIFY(!window.bitmap().isNull());
+  window.init_graph();
+  QCOMPARE(window.status_panel(1), QStringLiteral("X: t"));
+  QCOMPARE(window.status_panel(4), QStringLiteral("Dt = 1"));
+}
+
+void ggraph_test::a_picture_goes_into_the_bitmap() {
+  silent_output out;
+  auto e = make_engine(program_kind::kav, out);
+  tform_graph window(1, *e);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  window.data() = two_segments();
+  window.gtraj(*e, 2);
+  const QImage& bitmap = window.bitmap();
+  const plot_frame f(bitmap.width(), bitmap.height());
+  QCOMPARE(pixel(bitmap, f.px(0.5L), f.py(1)), QColor(Qt::white));
+  QCOMPARE(window.data().kind, graph_kind::trajectories);
+  QCOMPARE(window.surface_image().size(), window.surface().size());
+}
+
+void ggraph_test::clear_then_resize_leaves_the_window_empty() {
+  silent_output out;
+  auto e = make_engine(program_kind::kav, out);
+  tform_graph window(1, *e);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  window.data() = two_segments();
+  window.gtraj(*e, 2);
+  window.graph_clear_buttonClick();
+  window.resize(window.width() + 60, window.height() + 40);
+  QTRY_VERIFY(window.surface().size() != window.bitmap().size());
+  const QImage shown = window.surface_image();
+  QCOMPARE(shown.size(), window.surface().size());
+  const QColor background = qcolour(palette_colour(0));
+  for (int y = 0; y < shown.height(); y += 7)
+    for (int x = 0; x < shown.width(); x += 7) QCOMPARE(pixel(shown, x, y), background);
+}
+
+void ggraph_test::the_clear_command_keeps_the_picture_for_a_resize() {
+  silent_output out;
+  auto e = make_engine(program_kind::kav, out);
+  tform_graph window(1, *e);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  window.data() = two_segments();
+  window.gtraj(*e, 2);
+  window.efface();
+  window.resize(window.width() + 60, window.height() + 40);
+  QTRY_VERIFY(window.surface().size() != window.bitmap().size());
+  const QImage shown = window.surface_image();
+  const plot_frame f(shown.width(), shown.height());
+  QCOMPARE(pixel(shown, f.px(0.5L), f.py(1)), QColor(Qt::white));
+}
+
+void ggraph_test::graph_new_shows_one_more_window_up_to_six() {
+  tform_kav window(kav_arguments{});
+  window.show();
+  QVERIFY(window.graph_form(1).isVisible());
+  QCOMPARE(window.graphs_shown(), 1);
+  for (int n = 2; n <= 6; ++n) {
+    window.graph_newExecute();
+    QVERIFY(window.graph_form(n).isVisible());
+  }
+  QCOMPARE(window.graphs_shown(), 6);
+  closer_.texts.clear();
+  window.graph_newExecute();
+  QCOMPARE(closer_.texts, QStringList{"Commands - no more than 6 graphic windows"});
+  QCOMPARE(window.graphs_shown(), 6);
+  window.close();
+}
+
+void ggraph_test::closing_a_graph_window_uncounts_it() {
+  tform_kav window(kav_arguments{});
+  window.show();
+  window.graph_newExecute();
+  window.graph_newExecute();
+  window.graph_form(2).fileexitExecute();
+  QVERIFY(!window.graph_form(2).isVisible());
+  QCOMPARE(window.graphs_shown(), 2);
+  window.graph_newExecute();
+  QVERIFY(window.graph_form(2).isVisible());
+  QVERIFY(window.graph_form(3).isVisible());
+  window.close();
+}
+
+void ggraph_test::batch_mode_saves_bmp_png_and_svg() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString old = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  {
+    QFile model(QStringLiteral("model.kav"));
+    QVERIFY(model.open(QIODevice::WriteOnly));
+    model.write(leslie_model);
+    QFile commands(QStringLiteral("commands.cmd"));
+    QVERIFY(commands.open(QIODevice::WriteOnly));
+    commands.write("graph t juv ad\nrun 100\nsave g.bmp\nsave g.png\nsave g.svg\n");
+  }
+  QSize surface;
+  {
+    tform_kav window(kav_arguments{"model.kav", "commands.cmd", "out.txt"});
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 20000);
+    surface = window.graph_form(1).surface().size();
+    QCOMPARE(window.graph_form(1).bitmap().size(), surface);
+  }
+  for (const char* name : {"g.bmp", "g.png"}) {
+    QImageReader reader(QString::fromLatin1(name));
+    QCOMPARE(reader.format(), QByteArray(name + 2));
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), surface);
+    const plot_frame f(surface.width(), surface.height());
+    // The frame's left edge in white, the corner in the background colour.
+    QCOMPARE(pixel(image, f.px(0), f.py(0.5L)), QColor(Qt::white));
+    QCOMPARE(pixel(image, surface.width() - 1, 0), qcolour(palette_colour(0)));
+  }
+  QFile svg(QStringLiteral("g.svg"));
+  QVERIFY(svg.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&svg);
+  int paths = 0;
+  QString view;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    if (xml.name() == QStringLiteral("svg")) {
+      view = xml.attributes().value(QStringLiteral("viewBox")).toString();
+    }
+    if (xml.name() == QStringLiteral("path")) ++paths;
+  }
+  QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+  QCOMPARE(view, QStringLiteral("0 0 %1 %2").arg(surface.width()).arg(surface.height()));
+  QCOMPARE(paths, 2);  // one per curve: juv and ad
+  QDir::setCurrent(old);
+}
+
+}  // namespace kav::testing
+
+QTEST_MAIN(kav::testing::ggraph_test)
+#include "ggraph_test.moc"
