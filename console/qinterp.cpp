@@ -1,5 +1,6 @@
 #include "qinterp.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,13 +96,16 @@ constexpr command_entry commands[] = {
     {';', {";"}, tobs_command},
 };
 
-// "lis_nb    =    123 50000      600012": a count, and for a table its
-// capacity and the bytes it reserves.
+// "lis_nb    =    123 300000     3600012": a count, and for a table its
+// capacity (in 6 characters, or with one blank before a wider one) and the
+// bytes it reserves.
 void memory_line(engine& e, std::string_view label, int64_t count) {
   e.out->write_line(std::string(label) + right_int(count, 6));
 }
 void memory_line(engine& e, std::string_view label, int64_t count, int64_t capacity, size_t bytes) {
-  e.out->write_line(std::string(label) + right_int(count, 6) + right_int(capacity, 6) +
+  const std::string capacity_text = std::to_string(capacity);
+  const int capacity_width = std::max(6, static_cast<int>(capacity_text.size()) + 1);
+  e.out->write_line(std::string(label) + right_int(count, 6) + right_text(capacity_text, capacity_width) +
                     right_int(static_cast<int64_t>(bytes), 12));
 }
 

@@ -72,7 +72,14 @@ void change_command(command_session& session, std::string_view args) {
   if (!read_command_expression(e, text, def)) return;
   if (e.st.vars[var].relation != 0 && def.tag != tag_real)
     return interp_error(session, "relation-variable must be set to a real value");
+  const term previous = e.st.vars[var].def;
   set_var_def(e, var, def.value, def.tag);
+  if (!definitions_acyclic(e)) {
+    // Refused: the model keeps its previous definition and state.
+    set_var_def(e, var, previous.value, previous.tag);
+    definitions_acyclic(e);
+    return;
+  }
   initialise(e);
   session.front.init_line(e);
 }

@@ -148,6 +148,7 @@ void param_command(command_session& session, std::string_view args) {
   auto [name, rest] = first_word(args);
   const int32_t var = variable_named(e, name);
   if (var == 0) return interp_error(session, "unknown variable name");
+  if (var == e.st.time_var) return interp_error(session, "time cannot be changed");
   real range[3] = {0, 0, 0};
   if (!read_param_range(session, rest, range)) return;
   start_parameter_mode(e, var, range[0], range[1], range[2]);

@@ -360,7 +360,14 @@ TEST_F(command_test, MemoryListingInKavcsLayout) {
   };
   EXPECT_EQ(written[0], "dic_nb    = " + std::string(6 - std::to_string(st.dic_nb).size(), ' ') +
                             std::to_string(st.dic_nb));
-  EXPECT_EQ(written[2], table_line("lis_nb    = ", st.lis_nb, 50000, sizeof st.cells));
+  // A capacity of six digits keeps a blank before it.
+  auto wide_line = [](const char* label, int count, int capacity, size_t bytes) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%6d%7d%12zu", label, count, capacity, bytes);
+    return std::string(text);
+  };
+  EXPECT_EQ(written[2], wide_line("lis_nb    = ", st.lis_nb, 300000, sizeof st.cells));
+  EXPECT_EQ(written[3], wide_line("ree_nb    = ", st.ree_nb, 100000, sizeof st.reals));
   EXPECT_EQ(written[4], table_line("var_nb    = ", 7, 5000, sizeof st.vars));
   EXPECT_EQ(written[6], "  fun_nb_predef =     31");
   EXPECT_EQ(written[10], table_line("model_nb  = ", 1, 5, sizeof st.models));

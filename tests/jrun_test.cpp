@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -259,6 +260,15 @@ TEST_F(carlo_test, NegativeVariancesHaveNoError) {
   const estimate e2 = estimate_of(3, 3, 3, 3);
   EXPECT_TRUE(e2.has_se);
   EXPECT_EQ(e2.se, 0);
+}
+
+TEST(loop_count_test, CountsPastTheLargestCommandCount) {
+  // Runs, trajectories and parameter runs count to 2147483647 (the most a
+  // command accepts) and one more, where the loop ends.
+  static_assert(std::numeric_limits<loop_count>::max() > std::numeric_limits<int32_t>::max());
+  loop_count i = std::numeric_limits<int32_t>::max();
+  ++i;
+  EXPECT_GT(i, std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace

@@ -335,7 +335,8 @@ TEST_F(reader_collection_test, RealCollectionAtEveryNewConstantKeepsHeldConstant
   ASSERT_EQ(needed, 8);  // 0.25 2.5 0.75 3.5 0.125 1.5 6.5 -6.5
   for (int32_t k = 0; k <= needed; ++k) {
     restart();
-    for (int32_t g = 0; free_reals() > k; ++g) new_real(e, 1000.0L + g);  // garbage
+    const int32_t garbage = free_reals() - k;
+    for (int32_t g = 0; g < garbage; ++g) new_real(e, 1000.0L + g);
     read_and_check("constants free before the collection: " + std::to_string(k));
   }
 }
@@ -343,7 +344,8 @@ TEST_F(reader_collection_test, RealCollectionAtEveryNewConstantKeepsHeldConstant
 TEST_F(reader_collection_test, BothCollectionsInOneRead) {
   restart();
   while (max_cells - st.lis_nb > 20) new_cell(e, 'g', tag_char, 0);
-  for (int32_t g = 0; free_reals() > 3; ++g) new_real(e, 1000.0L + g);
+  const int32_t garbage = free_reals() - 3;
+  for (int32_t g = 0; g < garbage; ++g) new_real(e, 1000.0L + g);
   read_and_check("cells and constants");
 }
 

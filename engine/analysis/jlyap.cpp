@@ -113,7 +113,7 @@ void lyapunov_estimate(engine& e, int32_t model, int32_t steps, int32_t lag, lya
   real sum = 0;
   const std::unique_ptr<real_matrix> b = new_matrix();
   const std::unique_ptr<derived_values> saved = std::make_unique<derived_values>();
-  for (int32_t k = 1; k <= steps; ++k) {
+  for (int64_t k = 1; k <= steps; ++k) {
     for (int32_t i = 1; i <= c.n; ++i) x[i] = e.st.vars[c.var[i]].value;
     save_derived(e, *saved);
     const generator_state step_draws = e.rng;

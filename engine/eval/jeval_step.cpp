@@ -343,6 +343,15 @@ void build_update_order(engine& e) {
   order_by_levels(e);
 }
 
+bool definitions_acyclic(engine& e) {
+  e.ev.error = false;
+  build_dependencies(e);
+  // A graph too large has been reported; it is no cycle.
+  const bool acyclic = e.ev.error || check_cycles(e);
+  e.ev.error = false;
+  return acyclic;
+}
+
 void evaluate_matrix(engine& e, int32_t m) {
   matrix_record& mat = e.st.mats[m];
   for (int32_t i = 1; i <= mat.size; ++i)

@@ -40,4 +40,10 @@ void evaluate_derived(engine& e);
 // (step of initialise, exposed for its tests).
 void build_update_order(engine& e);
 
+// False when a variable's definition refers back to itself, through other
+// variables or user functions; the cycle has then been reported ("cycling
+// definition of variable x"). Lets a command refuse a definition that would
+// close a cycle before anything else changes. Leaves the error flag clear.
+bool definitions_acyclic(engine& e);
+
 }  // namespace kav

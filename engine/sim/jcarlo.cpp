@@ -132,7 +132,8 @@ bool run_trajectory(engine& e, int32_t j, carlo_result& result, trajectory_cours
   trajectory_state trajectory;
   start_trajectory(e, trajectory, j);
   for (carlo_observer* o : observers) o->trajectory_start(e, trajectory);
-  for (int32_t i = 1; i <= result.request.steps; ++i) {
+  for (loop_count step = 1; step <= result.request.steps; ++step) {
+    const auto i = static_cast<int32_t>(step);
     advance_step(e);
     check_fates(e, result.request, trajectory, i);
     sample_course(e, trajectory, result.interval, i, course);
@@ -222,8 +223,8 @@ bool monte_carlo(engine& e, const carlo_request& request, carlo_observers observ
     completed = parallel_trajectories(e, *result, observers, threads);
   } else {
     auto course = std::make_unique<trajectory_course>();
-    for (int32_t j = 1; j <= request.trajectories && completed; ++j)
-      completed = run_trajectory(e, j, *result, *course, observers);
+    for (loop_count j = 1; j <= request.trajectories && completed; ++j)
+      completed = run_trajectory(e, static_cast<int32_t>(j), *result, *course, observers);
   }
   flush_files(e);
   if (completed)

@@ -183,7 +183,8 @@ void compute(worker& w, const trajectory_plan& plan, int32_t j,
     start_trajectory(e, r.start, j);
     save_values(e, r.values);
     trajectory_state trajectory = r.start;
-    for (int32_t i = 1; i <= plan.request.steps; ++i) {
+    for (loop_count step = 1; step <= plan.request.steps; ++step) {
+      const auto i = static_cast<int32_t>(step);
       w.out.step = i;
       advance_step(e);
       check_fates(e, plan.request, trajectory, i);
@@ -223,7 +224,7 @@ class pipeline {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return stop || next_ > trajectories_ || next_ <= taken_ + window_; });
     if (stop || next_ > trajectories_) return 0;
-    return next_++;
+    return static_cast<int32_t>(next_++);
   }
   trajectory_record& record(int32_t j) { return *records_[slot(j)]; }
   void done(int32_t j) {
@@ -270,8 +271,10 @@ class pipeline {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::condition_variable room_;
-  int32_t next_ = 1;
-  int32_t taken_ = 0;
+  // 64 bits: with 2^31 - 1 trajectories the last claim and the window's
+  // bound go past the 32-bit range.
+  loop_count next_ = 1;
+  loop_count taken_ = 0;
   std::vector<std::unique_ptr<trajectory_record>> records_;
   std::vector<char> filled_;
 };
@@ -357,7 +360,8 @@ bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers obse
       }
     });
   copied.wait();
-  for (int32_t j = 1; j <= trajectories; ++j) {
+  for (loop_count next = 1; next <= trajectories; ++next) {
+    const auto j = static_cast<int32_t>(next);
     const trajectory_record* r = p.wait(j, [&] { return all_continue(e, observers); });
     if (r == nullptr || r->abandoned) return false;
     if (!take(e, *r, result, observers, size)) return false;

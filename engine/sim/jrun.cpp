@@ -42,9 +42,9 @@ bool all_continue(engine& e, run_observers observers) {
 
 // The steps of one run; false when an observer broke it off.
 bool step_loop(engine& e, const run_record& r, run_observers observers, bool write_files) {
-  for (int32_t i = 1; i <= r.steps; ++i) {
+  for (loop_count i = 1; i <= r.steps; ++i) {
     advance_step(e);
-    for (run_observer* o : observers) o->run_step(e, r, i);
+    for (run_observer* o : observers) o->run_step(e, r, static_cast<int32_t>(i));
     if (write_files && i % r.interval == 0) write_file_lines(e, current_time(e), false);
     if (!all_continue(e, observers)) return false;
   }
@@ -150,7 +150,7 @@ void parameter_run(engine& e, int32_t steps, run_observers observers) {
   const int32_t x = rs.param_var;
   e.st.vars[x].def = {tag_real, real_param};
   bool broken = false;
-  for (int32_t k = 0; !broken; ++k) {
+  for (loop_count k = 0; !broken; ++k) {
     const real value = rs.param_min + rs.param_step * k;
     if (!(value <= rs.param_max)) break;
     e.st.reals[real_param].value = value;

@@ -39,6 +39,11 @@ void set_default_text_list(engine& e, int32_t capacity);
 text_list default_text_list(const engine& e, int32_t capacity);
 
 // What a run remembers from its start to its end.
+// Loop counters of runs, trajectories and parameter runs: 64 bits, so that
+// a count of 2147483647 (the most a command accepts) ends without overflow
+// and a parameter run may take more than 2^31 values.
+using loop_count = int64_t;
+
 struct run_record {
   int32_t steps = 0;           // T
   int32_t interval = 1;        // S, at least 1

@@ -33,9 +33,13 @@ namespace kav {
 
 struct engine;
 
-inline constexpr int32_t max_cells = 50000;
+// The heap and the real pool hold the largest models the tables allow: five
+// matrix models of maxmat classes whose entries are all distinct numbers
+// (50000 constants) or expressions of a few cells each, besides max_vars
+// variables of distinct constant values. Together about 7 MB.
+inline constexpr int32_t max_cells = 300000;
 inline constexpr int32_t max_roots = 1000;
-inline constexpr int32_t max_reals = 2000;
+inline constexpr int32_t max_reals = 100000;
 inline constexpr int32_t max_name_length = 255;
 inline constexpr int32_t max_vars = 5000;
 inline constexpr int32_t max_funs = 100;
