@@ -16,8 +16,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gabout.h"
+#include "gcalc.h"
 #include "gedit.h"
 #include "ggraph.h"
+#include "grunset.h"
+#include "gtext.h"
+#include "gviewall.h"
+#include "gviewvar.h"
 #include "gkav_images.h"
 #include "jutil.h"
 
@@ -66,6 +72,8 @@ tform_kav::tform_kav(const kav_arguments& args) {
   output_.attach_engine(*engine_);
   editor_ = std::make_unique<tform_edit>(*this);
   create_dialogs();
+  create_text_windows();
+  connect_window_actions();
 
   read_arguments(args);
   create_graph_windows();

@@ -42,6 +42,14 @@ namespace kav {
 class tform_analysis;
 class tform_edit;
 class tform_graph;
+class tform_text;
+class tform_runset;
+class tform_view_variables;
+class tform_view_all;
+class tform_calc;
+
+// kav has this many text windows, numbered 1 to 6.
+inline constexpr int text_window_count = 6;
 
 // The name of a new model file until it is saved under another.
 inline constexpr const char* untitled_name = "untitled.kav";
@@ -137,6 +145,31 @@ class tform_kav final : public QMainWindow, public kav_window {
   void run_initExecute();
   void run_runExecute();
   void montecarlo_runExecute();
+  // The windows and dialogs of the Text, Run, MonteCarlo, Variables and
+  // About menus.
+  void text_newExecute();
+  void text_settingsExecute();
+  void run_settingsExecute();
+  void view_variablesExecute();
+  void view_allExecute();
+  void view_calculatorExecute();
+  void helpaboutExecute();
+
+  // Text window n (1 to 6); shown or not.
+  tform_text& text_window(int n);
+  int text_windows_shown() const;
+  // The dialogs and viewers, created when first opened (null before).
+  tform_runset* run_settings_dialog() { return runset_.get(); }
+  tform_view_variables* variables_window() { return view_variables_.get(); }
+  tform_view_all* objects_window() { return view_all_.get(); }
+  tform_calc* calculator_window() { return calc_.get(); }
+
+  // Initialises the models and writes the Init line (a changed seed or
+  // variable in a dialog).
+  void initialise_models();
+  // True, after saying so in the status bar and the transcript, while a
+  // command or a run is in progress.
+  bool refuse_when_busy();
 
   // A command line as typed in Edit1 (Return): echoed, stored in the
   // history and executed; ignored before a successful compilation.
@@ -204,20 +237,26 @@ class tform_kav final : public QMainWindow, public kav_window {
   void create_graph_windows();
   void init_graph_windows();
   void close_graph_windows();
-  // True, after saying so in the status bar and the transcript, while a
-  // command or a run is in progress.
-  bool refuse_when_busy();
   // The end of a command or an action that worked on the engine: the
   // window closes now if it was asked to during the run.
   void end_busy();
   // A status panel's text; the panel widens to show it whole.
   void set_panel(int panel, const QString& text);
+  void create_text_windows();
+  void connect_window_actions();
+  // Every window that shows the model, prepared for a new compilation.
+  void prepare_windows();
   long long current_time() const;
 
   kav_output output_;
   std::unique_ptr<engine> engine_;
   kav_front front_{*this};
   std::unique_ptr<tform_edit> editor_;
+  std::array<std::unique_ptr<tform_text>, text_window_count> text_windows_;
+  std::unique_ptr<tform_runset> runset_;
+  std::unique_ptr<tform_view_variables> view_variables_;
+  std::unique_ptr<tform_view_all> view_all_;
+  std::unique_ptr<tform_calc> calc_;
 
   command_line_edit* Edit1 = nullptr;
   QPlainTextEdit* memo_interp = nullptr;

@@ -73,6 +73,7 @@ bool tform_kav::compile() {
     status_file(model_file_);
     editor_->status(model_file_);
     for (tform_analysis* dialog : analysis_dialogs_) dialog->reset_after_compile();
+    prepare_windows();
   }
   // A failed compilation has emptied the store: nothing is left for the
   // model actions to work on.

@@ -131,6 +131,12 @@ class kav_front final : public command_front {
 
   kav_window& window() { return window_; }
 
+  // Windows that follow every run and Monte Carlo run, after kav's own
+  // views, in the order they were added. They stay attached for the life
+  // of the front; each decides at the start of a run whether it takes part.
+  void add_run_view(run_observer& view) { run_list_.push_back(&view); }
+  void add_carlo_view(carlo_observer& view) { carlo_list_.push_back(&view); }
+
   int32_t text_capacity() const override { return kav_text_capacity; }
   void init_line(engine& e) override;
   void run_starting(engine& e, int32_t steps, bool typed) override;
@@ -152,8 +158,8 @@ class kav_front final : public command_front {
   graph_carlo_view graph_carlo_view_;
   kav_run_view run_view_;
   kav_carlo_view carlo_view_;
-  run_observer* const run_list_[2] = {&graph_run_view_, &run_view_};
-  carlo_observer* const carlo_list_[2] = {&graph_carlo_view_, &carlo_view_};
+  std::vector<run_observer*> run_list_{&graph_run_view_, &run_view_};
+  std::vector<carlo_observer*> carlo_list_{&graph_carlo_view_, &carlo_view_};
   std::chrono::steady_clock::time_point started_{};
 };
 

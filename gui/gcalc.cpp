@@ -1,0 +1,69 @@
+#include "gcalc.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "gkav.h"
+#include "jengine.h"
+#include "jeval.h"
+#include "jsyntax.h"
+#include "jsyntax_print.h"
+#include "jsyntax_text.h"
+#include "jutil.h"
+
+namespace kav {
+
+namespace {
+const QRect calc_design(610, 200, 310, 396);
+}
+
+tform_calc::tform_calc(tform_kav& main) : QWidget(&main, Qt::Window), main_(main) {
+  setWindowTitle(QStringLiteral("CALCULATOR"));
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("Calc"), this));
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  top->addWidget(Edit1, 1);
+  layout->addLayout(top);
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setReadOnly(true);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  layout->addWidget(Memo1, 1);
+  place_window(*this, calc_design);
+  connect(Edit1, &QLineEdit::returnPressed, this, &tform_calc::calculate);
+}
+
+void tform_calc::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Edit1->clear();
+  Memo1->clear();
+  Edit1->setFocus();
+}
+
+void tform_calc::calculate() {
+  const std::string text = strip_spaces(lower_text(Edit1->text().toLatin1().toStdString()));
+  if (text.empty()) return;
+  // Evaluating during a run would draw from the run's random generator.
+  if (main_.refuse_when_busy()) return;
+  engine& e = main_.eng();
+  const term expression = read_expr(e, text);
+  if (e.reader.syntax_error) {
+    e.reader.syntax_error = false;
+    return;
+  }
+  const real value = evaluate(e, expression);
+  if (e.ev.error) {
+    e.ev.error = false;
+    return;
+  }
+  Memo1->appendPlainText(QString::fromLatin1(text.c_str()));
+  Memo1->appendPlainText(QString::fromLatin1(("-> " + shortest_real_text(value)).c_str()));
+  Edit1->clear();
+}
+
+}  // namespace kav

@@ -1,0 +1,35 @@
+// The run-settings dialog (caption "RUN SETTINGS"): the time steps and
+// sampling interval of a run, the random generator seed, and the time
+// steps, trajectories and thresholds of a Monte Carlo run. A changed seed
+// initialises the models, as «init seed» does.
+#pragma once
+
+#include "gsettings.h"
+
+class QLineEdit;
+
+namespace kav {
+
+class tform_kav;
+
+class tform_runset final : public settings_dialog {
+  Q_OBJECT
+ public:
+  explicit tform_runset(tform_kav& main);
+
+  void fill() override;
+  bool apply() override;
+
+  QLineEdit* nb_cycle_edit = nullptr;
+  QLineEdit* dt_texte_edit = nullptr;
+  QLineEdit* graine_edit = nullptr;
+  QLineEdit* nb_cycle_carlo_edit = nullptr;
+  QLineEdit* nb_traj_carlo_edit = nullptr;
+  QLineEdit* ext_carlo_edit = nullptr;
+  QLineEdit* esc_carlo_edit = nullptr;
+
+ private:
+  tform_kav& main_;
+};
+
+}  // namespace kav
