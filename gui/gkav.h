@@ -246,6 +246,8 @@ class tform_kav final : public QMainWindow, public kav_window {
   void connect_window_actions();
   // Every window that shows the model, prepared for a new compilation.
   void prepare_windows();
+  // The objects tree, rebuilt after a command created an object.
+  void objects_changed();
   long long current_time() const;
 
   kav_output output_;

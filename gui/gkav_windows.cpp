@@ -40,6 +40,10 @@ void tform_kav::prepare_windows() {
   if (view_variables_ && view_variables_->isVisible()) view_variables_->fill();
 }
 
+void tform_kav::objects_changed() {
+  if (view_all_) view_all_->init_viewall();
+}
+
 tform_text& tform_kav::text_window(int n) { return *text_windows_[static_cast<std::size_t>(n - 1)]; }
 
 int tform_kav::text_windows_shown() const {

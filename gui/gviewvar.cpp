@@ -1,7 +1,6 @@
 #include "gviewvar.h"
 
 #include <QAbstractItemDelegate>
-#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -39,6 +38,13 @@ class order_marks {
 
  private:
   std::vector<bool> seen_;
+};
+
+// The grid says whether a cell editor is open.
+class variables_grid final : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+  bool editing() const { return state() == EditingState; }
 };
 
 bool is_parameter(const variable_record& v) {
@@ -88,7 +94,7 @@ tform_view_variables::tform_view_variables(tform_kav& main) : QWidget(&main, Qt:
   setWindowTitle(QStringLiteral("VARIABLES"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  StringGrid1 = new QTableWidget(0, 4, this);
+  StringGrid1 = new variables_grid(0, 4, this);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
   StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Initial value"),
                                           QStringLiteral("Actual value"), QStringLiteral("Expression")});
@@ -222,7 +228,7 @@ bool tform_view_variables::eventFilter(QObject* watched, QEvent* event) {
   // Keys an open cell editor passed on (its Return among them) are the
   // editor's: the delegate's closeEditor handles that Return.
   if (watched == StringGrid1 && event->type() == QEvent::KeyPress &&
-      QApplication::focusWidget() == StringGrid1) {
+      !static_cast<variables_grid*>(StringGrid1)->editing()) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       apply_pending();

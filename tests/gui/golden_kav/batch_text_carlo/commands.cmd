@@ -1,0 +1,1 @@
+montecarlo 30 3
