@@ -149,7 +149,9 @@ void tform_text::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) status();
 }
 
-real tform_text::value_of(int32_t var) const { return engine_.st.vars[var].value; }
+real tform_text::value_of(int32_t var) const { return value_in(engine_, var); }
+
+real tform_text::value_in(const engine& e, int32_t var) { return e.st.vars[var].value; }
 
 void tform_text::set_variables(std::vector<int32_t> vars) {
   if (vars.size() > static_cast<std::size_t>(max_text_window_vars)) vars.resize(max_text_window_vars);
@@ -174,9 +176,11 @@ void tform_text::init_text_run() {
   table_->publish();
 }
 
-void tform_text::maj_text_run() {
-  row_.assign(1, static_cast<real>(current_time(engine_)));
-  for (int32_t var : vars_) row_.push_back(value_of(var));
+void tform_text::maj_text_run() { append_state(engine_); }
+
+void tform_text::append_state(const engine& e) {
+  row_.assign(1, static_cast<real>(current_time(e)));
+  for (int32_t var : vars_) row_.push_back(value_in(e, var));
   table_->append_row(row_);
 }
 
@@ -231,10 +235,10 @@ void tform_text::run_start(engine&, const run_record& r) {
   published_at_ = std::chrono::steady_clock::now();
 }
 
-void tform_text::run_step(engine&, const run_record&, int32_t i) {
+void tform_text::run_step(engine& e, const run_record&, int32_t i) {
   if (!in_run_ || i % dt_text_ != 0) return;
   ++row_counter_;
-  maj_text_run();
+  append_state(e);
   publish_now_and_then();
 }
 
@@ -246,7 +250,7 @@ void tform_text::run_end(engine&, const run_record&) {
 
 // ---- a Monte Carlo run ------------------------------------------------------
 
-void tform_text::carlo_start(engine&, const carlo_result& result) {
+void tform_text::carlo_start(engine& e, const carlo_result& result) {
   in_carlo_ = shown_;
   if (!in_carlo_) return;
   carlo_trajectories_ = result.request.trajectories;
@@ -255,14 +259,14 @@ void tform_text::carlo_start(engine&, const carlo_result& result) {
   extinct_.assign(static_cast<std::size_t>(samples), 0);
   init_text_carlo();
   for (int k = 0; k < ncarlo_; ++k) {
-    const real x = value_of(vars_[static_cast<std::size_t>(k)]);
+    const real x = value_in(e, vars_[static_cast<std::size_t>(k)]);
     samples_[0][static_cast<std::size_t>(k)] = {x, x * x, x, x * x};
   }
 }
 
 void tform_text::trajectory_start(engine&, const trajectory_state&) { row_counter_ = 0; }
 
-void tform_text::carlo_step(engine&, const trajectory_state& trajectory, int32_t i) {
+void tform_text::carlo_step(engine& e, const trajectory_state& trajectory, int32_t i) {
   if (!in_carlo_ || i % dt_text_ != 0 || row_counter_ >= max_text_samples) return;
   const auto d = static_cast<std::size_t>(++row_counter_);
   if (d >= samples_.size()) return;
@@ -270,7 +274,7 @@ void tform_text::carlo_step(engine&, const trajectory_state& trajectory, int32_t
   const bool extinct = trajectory.extinct[1];
   if (extinct) ++extinct_[d];
   for (int k = 0; k < ncarlo_; ++k) {
-    const real x = value_of(vars_[static_cast<std::size_t>(k)]);
+    const real x = value_in(e, vars_[static_cast<std::size_t>(k)]);
     text_carlo_sums& sums = samples_[d][static_cast<std::size_t>(k)];
     sums.sum += x;
     sums.sum2 += x * x;

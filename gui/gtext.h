@@ -124,7 +124,11 @@ class tform_text final : public QMainWindow, public run_observer, public carlo_o
  private:
   void create_components();
   void create_actions();
+  // Values are read from the engine a hook is given: a trajectory may run
+  // on an engine of its own.
   real value_of(int32_t var) const;
+  static real value_in(const engine& e, int32_t var);
+  void append_state(const engine& e);
   // Lets the view see new rows a few times a second while a run goes.
   void publish_now_and_then();
 
