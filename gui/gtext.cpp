@@ -79,7 +79,10 @@ void tform_text::create_components() {
   // each one its size.
   StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   StringGrid1->verticalHeader()->setDefaultSectionSize(20);
-  StringGrid1->horizontalHeader()->setDefaultSectionSize(60);
+  // At least 60 pixels, and wide enough for the longest value text (10
+  // characters, "-1.234e+05").
+  const int value_width = StringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("-1.234e+05")) + 12;
+  StringGrid1->horizontalHeader()->setDefaultSectionSize(std::max(60, value_width));
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   setCentralWidget(StringGrid1);
@@ -263,6 +266,8 @@ void tform_text::carlo_start(engine& e, const carlo_result& result) {
     samples_[0][static_cast<std::size_t>(k)] = {x, x * x, x, x * x};
   }
 }
+
+int32_t tform_text::step_interval(const carlo_result&) { return in_carlo_ ? dt_text_ : 0; }
 
 void tform_text::trajectory_start(engine&, const trajectory_state&) { row_counter_ = 0; }
 

@@ -116,6 +116,8 @@ class tform_text final : public QMainWindow, public run_observer, public carlo_o
   void trajectory_start(engine& e, const trajectory_state& trajectory) override;
   void carlo_step(engine& e, const trajectory_state& trajectory, int32_t i) override;
   void carlo_end(engine& e, const carlo_result& result) override;
+  // Only the steps that are multiples of Dt_text (none when not taking part).
+  int32_t step_interval(const carlo_result& result) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

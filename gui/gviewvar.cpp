@@ -132,8 +132,8 @@ void tform_view_variables::fill() {
   filling_ = true;
   StringGrid1->clearContents();
   StringGrid1->setRowCount(static_cast<int>(rows_.size()));
-  int widest = 0;
   const QFontMetrics metrics(StringGrid1->font());
+  int widest = metrics.horizontalAdvance(QStringLiteral("Expression"));
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
     const int32_t var = rows_[static_cast<std::size_t>(row)];
     const variable_record& v = e.st.vars[var];
