@@ -105,8 +105,6 @@ text_list default_text_list(const engine& e, int32_t capacity) {
   return list;
 }
 
-void set_default_text_list(engine& e, int32_t capacity) { e.text = model_text_list(e, capacity); }
-
 void write_file_lines(engine& e, int32_t index, bool trajectory) {
   for (int32_t i = 1; i <= e.st.fic_nb; ++i) {
     file_record& file = e.st.files[i];
