@@ -13,7 +13,7 @@
 #include "gmulti.h"
 #include "gprop.h"
 #include "gsensib.h"
-#include "gspec.h"
+#include "gspectrum.h"
 #include "gstocsensib.h"
 #include "jengine.h"
 

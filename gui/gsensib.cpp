@@ -22,32 +22,49 @@ tform_sensib::tform_sensib(tform_kav& main)
   create_components();
 }
 
-void tform_sensib::create_components() {
-  auto* layout = new QGridLayout(this);
-  layout->addWidget(make_label(this, "Label_mat", "Matrix"), 0, 0);
-  Edit_mat = make_edit(this, "Edit_mat", false);
-  layout->addWidget(Edit_mat, 0, 1);
-  layout->addWidget(make_label(this, "Label_lambda", "Lambda"), 0, 2);
-  Edit_lambda = make_edit(this, "Edit_lambda", true);
-  layout->addWidget(Edit_lambda, 0, 3);
-  layout->addWidget(make_label(this, "Label_sens_x", "Sensitivity to variable"), 1, 0);
-  Edit_sens_x = make_edit(this, "Edit_sens_x", false);
-  layout->addWidget(Edit_sens_x, 1, 1);
-  layout->addWidget(make_label(this, "Label_sens_x_tot", "Total sensitivity "), 1, 2);
-  Edit_sens_x_tot = make_edit(this, "Edit_sens_x_tot", true);
-  layout->addWidget(Edit_sens_x_tot, 1, 3);
-  layout->addWidget(make_label(this, "Label_elas_x_tot", "Total elasticity"), 1, 4);
-  Edit_elas_x_tot = make_edit(this, "Edit_elas_x_tot", true);
-  layout->addWidget(Edit_elas_x_tot, 1, 5);
-  layout->addWidget(make_label(this, "Label_sens", "Sensitivities"), 2, 0, 1, 3);
-  layout->addWidget(make_label(this, "Label_elas", "Elasticities"), 2, 3, 1, 3);
-  StringGrid_sens = make_grid(this, "StringGrid_sens", 1, 50, 20);
-  StringGrid_elas = make_grid(this, "StringGrid_elas", 1, 50, 20);
-  StringGrid_sens->setColumnWidth(0, 30);
-  StringGrid_elas->setColumnWidth(0, 30);
-  layout->addWidget(StringGrid_sens, 3, 0, 1, 3);
-  layout->addWidget(StringGrid_elas, 3, 3, 1, 3);
+sensitivity_components make_sensitivity_components(QWidget* dialog, const char* lambda_label,
+                                                   const char* lambda_caption,
+                                                   const char* lambda_edit) {
+  sensitivity_components c;
+  auto* layout = new QGridLayout(dialog);
+  c.layout = layout;
+  layout->addWidget(make_label(dialog, "Label_mat", "Matrix"), 0, 0);
+  c.Edit_mat = make_edit(dialog, "Edit_mat", false);
+  layout->addWidget(c.Edit_mat, 0, 1);
+  layout->addWidget(make_label(dialog, lambda_label, lambda_caption), 0, 2);
+  c.Edit_lambda = make_edit(dialog, lambda_edit, true);
+  layout->addWidget(c.Edit_lambda, 0, 3);
+  layout->addWidget(make_label(dialog, "Label_sens_x", "Sensitivity to variable"), 1, 0);
+  c.Edit_sens_x = make_edit(dialog, "Edit_sens_x", false);
+  layout->addWidget(c.Edit_sens_x, 1, 1);
+  layout->addWidget(make_label(dialog, "Label_sens_x_tot", "Total sensitivity "), 1, 2);
+  c.Edit_sens_x_tot = make_edit(dialog, "Edit_sens_x_tot", true);
+  layout->addWidget(c.Edit_sens_x_tot, 1, 3);
+  layout->addWidget(make_label(dialog, "Label_elas_x_tot", "Total elasticity"), 1, 4);
+  c.Edit_elas_x_tot = make_edit(dialog, "Edit_elas_x_tot", true);
+  layout->addWidget(c.Edit_elas_x_tot, 1, 5);
+  layout->addWidget(make_label(dialog, "Label_sens", "Sensitivities"), 2, 0, 1, 3);
+  layout->addWidget(make_label(dialog, "Label_elas", "Elasticities"), 2, 3, 1, 3);
+  c.StringGrid_sens = make_grid(dialog, "StringGrid_sens", 1, 50, 20);
+  c.StringGrid_elas = make_grid(dialog, "StringGrid_elas", 1, 50, 20);
+  c.StringGrid_sens->setColumnWidth(0, 30);
+  c.StringGrid_elas->setColumnWidth(0, 30);
+  layout->addWidget(c.StringGrid_sens, 3, 0, 1, 3);
+  layout->addWidget(c.StringGrid_elas, 3, 3, 1, 3);
   layout->setRowStretch(3, 1);
+  return c;
+}
+
+void tform_sensib::create_components() {
+  const sensitivity_components c =
+      make_sensitivity_components(this, "Label_lambda", "Lambda", "Edit_lambda");
+  Edit_mat = c.Edit_mat;
+  Edit_lambda = c.Edit_lambda;
+  Edit_sens_x = c.Edit_sens_x;
+  Edit_sens_x_tot = c.Edit_sens_x_tot;
+  Edit_elas_x_tot = c.Edit_elas_x_tot;
+  StringGrid_sens = c.StringGrid_sens;
+  StringGrid_elas = c.StringGrid_elas;
   connect(Edit_mat, &QLineEdit::returnPressed, this, &tform_sensib::select_matrix);
   connect(Edit_sens_x, &QLineEdit::returnPressed, this, &tform_sensib::select_variable);
 }

@@ -12,10 +12,31 @@
 
 #include "ganalysis.h"
 
+class QGridLayout;
 class QLineEdit;
 class QTableWidget;
 
 namespace kav {
+
+// The upper part that the sensitivities and the stochastic sensitivities
+// dialogs share: matrix and lambda edits, the variable with its totals, and
+// the two grids, in rows 0 to 3 of a grid layout.
+struct sensitivity_components {
+  QGridLayout* layout = nullptr;
+  QLineEdit* Edit_mat = nullptr;
+  QLineEdit* Edit_lambda = nullptr;  // "Lambda", or "Mean Lambda"
+  QLineEdit* Edit_sens_x = nullptr;
+  QLineEdit* Edit_sens_x_tot = nullptr;
+  QLineEdit* Edit_elas_x_tot = nullptr;
+  QTableWidget* StringGrid_sens = nullptr;
+  QTableWidget* StringGrid_elas = nullptr;
+};
+
+// Lays those components out on the dialog; the lambda edit and its label
+// take the names and caption given.
+sensitivity_components make_sensitivity_components(QWidget* dialog, const char* lambda_label,
+                                                   const char* lambda_caption,
+                                                   const char* lambda_edit);
 
 class tform_sensib final : public tform_analysis {
   Q_OBJECT

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "gkav.h"
+#include "gsensib.h"
 #include "jengine.h"
 #include "jinterp_analysis.h"
 #include "jmath_eigen.h"
@@ -52,31 +53,16 @@ tform_stocsensib::tform_stocsensib(tform_kav& main)
 }
 
 void tform_stocsensib::create_components() {
-  auto* layout = new QGridLayout(this);
-  layout->addWidget(make_label(this, "Label_mat", "Matrix"), 0, 0);
-  Edit_mat = make_edit(this, "Edit_mat", false);
-  layout->addWidget(Edit_mat, 0, 1);
-  layout->addWidget(make_label(this, "label_lambda_moy", "Mean Lambda"), 0, 2);
-  Edit_lambda_moy = make_edit(this, "Edit_lambda_moy", true);
-  layout->addWidget(Edit_lambda_moy, 0, 3);
-  layout->addWidget(make_label(this, "Label_sens_x", "Sensitivity to variable"), 1, 0);
-  Edit_sens_x = make_edit(this, "Edit_sens_x", false);
-  layout->addWidget(Edit_sens_x, 1, 1);
-  layout->addWidget(make_label(this, "Label_sens_x_tot", "Total sensitivity "), 1, 2);
-  Edit_sens_x_tot = make_edit(this, "Edit_sens_x_tot", true);
-  layout->addWidget(Edit_sens_x_tot, 1, 3);
-  layout->addWidget(make_label(this, "Label_elas_x_tot", "Total elasticity"), 1, 4);
-  Edit_elas_x_tot = make_edit(this, "Edit_elas_x_tot", true);
-  layout->addWidget(Edit_elas_x_tot, 1, 5);
-  layout->addWidget(make_label(this, "Label_sens", "Sensitivities"), 2, 0, 1, 3);
-  layout->addWidget(make_label(this, "Label_elas", "Elasticities"), 2, 3, 1, 3);
-  StringGrid_sens = make_grid(this, "StringGrid_sens", 1, 50, 20);
-  StringGrid_elas = make_grid(this, "StringGrid_elas", 1, 50, 20);
-  StringGrid_sens->setColumnWidth(0, 30);
-  StringGrid_elas->setColumnWidth(0, 30);
-  layout->addWidget(StringGrid_sens, 3, 0, 1, 3);
-  layout->addWidget(StringGrid_elas, 3, 3, 1, 3);
-  layout->setRowStretch(3, 1);
+  const sensitivity_components c =
+      make_sensitivity_components(this, "label_lambda_moy", "Mean Lambda", "Edit_lambda_moy");
+  QGridLayout* layout = c.layout;
+  Edit_mat = c.Edit_mat;
+  Edit_lambda_moy = c.Edit_lambda;
+  Edit_sens_x = c.Edit_sens_x;
+  Edit_sens_x_tot = c.Edit_sens_x_tot;
+  Edit_elas_x_tot = c.Edit_elas_x_tot;
+  StringGrid_sens = c.StringGrid_sens;
+  StringGrid_elas = c.StringGrid_elas;
 
   auto* Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));

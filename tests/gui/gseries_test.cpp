@@ -16,7 +16,7 @@
 #include "gkav.h"
 #include "glandscape.h"
 #include "glyap.h"
-#include "gspec.h"
+#include "gspectrum.h"
 #include "jengine.h"
 #include "jrun.h"
 #include "jsymb.h"

@@ -23,17 +23,17 @@ class tform_spec final : public tform_analysis {
   int32_t variable() const { return variable_; }
   int32_t exponent() const { return exponent_; }
   // The edits from the settings.
-  void init_spec();
+  void init_spectrum();
   // Reads the edits in order; false (after the box, the edit restored) at
   // the first refused entry.
   bool check_param();
-  void run_spec();
+  void run_spectrum();
   void button_runClick();
   void button_initClick();
 
  protected:
   void reset_state() override;
-  void activated() override { init_spec(); }
+  void activated() override { init_spectrum(); }
 
  private:
   void create_components();

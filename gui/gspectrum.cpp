@@ -1,4 +1,4 @@
-#include "gspec.h"
+#include "gspectrum.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -46,10 +46,10 @@ void tform_spec::create_components() {
 
 void tform_spec::reset_state() {
   variable_ = main_window().first_graph_variable();
-  init_spec();
+  init_spectrum();
 }
 
-void tform_spec::init_spec() {
+void tform_spec::init_spectrum() {
   edit_var->setText(variable_name(eng(), variable_));
   edit_expo->setText(QString::number(exponent_));
   edit_nb_val->setText(QString::number(1 << exponent_));
@@ -75,11 +75,11 @@ bool tform_spec::check_param() {
   }
   variable_ = found.index;
   exponent_ = e;
-  init_spec();
+  init_spectrum();
   return true;
 }
 
-void tform_spec::run_spec() {
+void tform_spec::run_spectrum() {
   engine_work work(main_window());
   if (!work.granted()) return;
   kav_run_spectrum(eng(), &main_window(), variable_, 1 << exponent_);
@@ -87,7 +87,7 @@ void tform_spec::run_spec() {
 }
 
 void tform_spec::button_runClick() {
-  if (check_param()) run_spec();
+  if (check_param()) run_spectrum();
 }
 
 void tform_spec::button_initClick() { main_window().run_initExecute(); }
