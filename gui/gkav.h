@@ -44,6 +44,7 @@ class tform_edit;
 class tform_graph;
 class tform_text;
 class tform_runset;
+class tform_graphset;
 class tform_view_variables;
 class tform_view_all;
 class tform_calc;
@@ -198,6 +199,8 @@ class tform_kav final : public QMainWindow, public kav_window {
   void select_graph(int32_t number) override;
   // Graph window n, 1..6 (the analyses draw in window 1).
   tform_graph& graph_form(int32_t number);
+  // The graph-settings dialog of a graph window (created when first asked).
+  tform_graphset& graph_settings_dialog(tform_graph& window);
   // How many graph windows count as shown (1..6).
   int32_t graphs_shown() const { return graphs_shown_; }
   // One more graph window shown, or the error box when six are.

@@ -2,9 +2,11 @@
 // compilation, shown one more at a time by the Graphics menu's New, and
 // selected by the window command; and the analyses' pictures, which always
 // go to graph window 1.
+#include <QAction>
 #include <algorithm>
 
 #include "ggraph.h"
+#include "ggraphset.h"
 #include "gkav.h"
 
 namespace kav {
@@ -18,8 +20,19 @@ void tform_kav::create_graph_windows() {
     connect(&window, &tform_graph::graph_hidden, this, [this] {
       if (graphs_shown_ > 0) --graphs_shown_;
     });
+    window.set_settings_handler([this](tform_graph& graph) { graph_settings_dialog(graph).open_dialog(); });
   }
   connect(graph_new, &QAction::triggered, this, &tform_kav::graph_newExecute);
+  connect(graph_settings, &QAction::triggered, this,
+          [this] { graph_form(current_graph_).graphsetExecute(); });
+}
+
+tform_graphset& tform_kav::graph_settings_dialog(tform_graph& window) {
+  // Each graph window has its own dialog, a child window created when
+  // first opened.
+  auto* dialog = window.findChild<tform_graphset*>(QString(), Qt::FindDirectChildrenOnly);
+  if (dialog == nullptr) dialog = new tform_graphset(*this, window);
+  return *dialog;
 }
 
 tform_graph& tform_kav::graph_form(int32_t number) {

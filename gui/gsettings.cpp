@@ -58,7 +58,7 @@ void settings_dialog::add_buttons(QBoxLayout& layout) {
 
 void settings_dialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) fill();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) activated();
 }
 
 bool field_integer(const QLineEdit& edit, int32_t& value) {

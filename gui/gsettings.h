@@ -40,6 +40,8 @@ class settings_dialog : public QDialog {
   bool refuse(const QString& message);
   // Puts the button row OK, Cancel, Apply under the layout.
   void add_buttons(QBoxLayout& layout);
+  // The dialog became the active window: the fields are filled afresh.
+  virtual void activated() { fill(); }
   void changeEvent(QEvent* event) override;
 
  private:
