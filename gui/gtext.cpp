@@ -11,8 +11,10 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -86,6 +88,9 @@ void tform_text::create_components() {
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   setCentralWidget(StringGrid1);
+  publish_timer_ = new QTimer(this);
+  publish_timer_->setInterval(publish_period);
+  connect(publish_timer_, &QTimer::timeout, this, &tform_text::publish_rows);
 
   QStatusBar* bar = statusBar();
   bar->setSizeGripEnabled(false);
@@ -182,9 +187,11 @@ void tform_text::init_text_run() {
 void tform_text::maj_text_run() { append_state(engine_); }
 
 void tform_text::append_state(const engine& e) {
-  row_.assign(1, static_cast<real>(current_time(e)));
-  for (int32_t var : vars_) row_.push_back(value_in(e, var));
-  table_->append_row(row_);
+  // A table of other columns (a Monte Carlo run's) takes no run rows.
+  if (static_cast<std::size_t>(table_->column_count()) != vars_.size() + 1) return;
+  const std::span<real> cells = table_->new_row();
+  cells[0] = static_cast<real>(current_time(e));
+  for (std::size_t k = 0; k < vars_.size(); ++k) cells[k + 1] = value_in(e, vars_[k]);
 }
 
 void tform_text::fin_text_run() {
@@ -219,10 +226,7 @@ void tform_text::maj_text_carlo(int32_t sample, real p_ext) {
   table_->append_row(row_);
 }
 
-void tform_text::publish_now_and_then() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - published_at_ < publish_period) return;
-  published_at_ = now;
+void tform_text::publish_rows() {
   table_->publish();
   StringGrid1->scrollToBottom();
 }
@@ -235,19 +239,19 @@ void tform_text::run_start(engine&, const run_record& r) {
   if (!in_run_) return;
   row_counter_ = r.t0;
   if (r.t0 == 0) init_text_run();
-  published_at_ = std::chrono::steady_clock::now();
+  publish_timer_->start();
 }
 
 void tform_text::run_step(engine& e, const run_record&, int32_t i) {
   if (!in_run_ || i % dt_text_ != 0) return;
   ++row_counter_;
   append_state(e);
-  publish_now_and_then();
 }
 
 void tform_text::run_end(engine&, const run_record&) {
   if (!in_run_) return;
   in_run_ = false;
+  publish_timer_->stop();
   fin_text_run();
 }
 

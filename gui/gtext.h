@@ -13,7 +13,6 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +24,7 @@
 
 class QLabel;
 class QTableView;
+class QTimer;
 
 namespace kav {
 
@@ -131,8 +131,10 @@ class tform_text final : public QMainWindow, public run_observer, public carlo_o
   real value_of(int32_t var) const;
   static real value_in(const engine& e, int32_t var);
   void append_state(const engine& e);
-  // Lets the view see new rows a few times a second while a run goes.
-  void publish_now_and_then();
+  // Lets the view see the rows appended so far; while a run goes, a timer
+  // does it a few times a second, whenever the run lets window events
+  // through, so that appending a row costs no more than storing it.
+  void publish_rows();
 
   const int number_;
   engine& engine_;
@@ -157,7 +159,7 @@ class tform_text final : public QMainWindow, public run_observer, public carlo_o
   std::vector<int32_t> extinct_;  // trajectories declared extinct at sample d
   int32_t carlo_trajectories_ = 1;  // M of the Monte Carlo run going on
   std::vector<real> row_;         // the row being appended
-  std::chrono::steady_clock::time_point published_at_{};
+  QTimer* publish_timer_ = nullptr;
 };
 
 }  // namespace kav

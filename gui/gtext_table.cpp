@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
 
 #include "jsyntax_print.h"
 
@@ -12,32 +13,49 @@ text_table::text_table(const engine& e, QObject* parent) : QAbstractTableModel(p
 void text_table::reset_columns(const QStringList& names) {
   beginResetModel();
   names_ = names;
-  cells_.clear();
-  cells_.shrink_to_fit();
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  rows_per_block_ = std::max<std::size_t>(1, block_bytes / (sizeof(real) * std::max<std::size_t>(1, row_cells())));
+  rows_in_block_ = rows_per_block_;
+  rows_ = 0;
   published_ = 0;
   endResetModel();
 }
 
+std::span<real> text_table::new_row() {
+  if (names_.isEmpty()) return {};
+  if (rows_in_block_ == rows_per_block_) {
+    blocks_.push_back(std::make_unique_for_overwrite<real[]>(rows_per_block_ * row_cells()));
+    rows_in_block_ = 0;
+  }
+  real* cells = blocks_.back().get() + rows_in_block_ * row_cells();
+  ++rows_in_block_;
+  ++rows_;
+  return {cells, row_cells()};
+}
+
 void text_table::append_row(std::span<const real> values) {
-  if (values.size() != static_cast<std::size_t>(column_count()) || values.empty()) return;
-  cells_.insert(cells_.end(), values.begin(), values.end());
+  if (values.size() != row_cells() || values.empty()) return;
+  std::copy(values.begin(), values.end(), new_row().begin());
 }
 
 void text_table::publish() {
-  const int rows = row_count();
-  if (rows == published_) return;
-  beginInsertRows(QModelIndex(), published_, rows - 1);
-  published_ = rows;
+  if (rows_ == published_) return;
+  beginInsertRows(QModelIndex(), published_, rows_ - 1);
+  published_ = rows_;
   endInsertRows();
 }
 
-int text_table::row_count() const {
-  return names_.isEmpty() ? 0 : static_cast<int>(cells_.size() / static_cast<std::size_t>(names_.size()));
-}
+int text_table::row_count() const { return rows_; }
 
 real text_table::value(int row, int column) const {
-  return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(names_.size()) +
-                static_cast<std::size_t>(column)];
+  const auto r = static_cast<std::size_t>(row);
+  return blocks_[r / rows_per_block_][(r % rows_per_block_) * row_cells() + static_cast<std::size_t>(column)];
+}
+
+std::size_t text_table::storage_bytes() const {
+  return blocks_.size() * rows_per_block_ * row_cells() * sizeof(real) +
+         blocks_.capacity() * sizeof(blocks_[0]);
 }
 
 QString text_table::cell_text(int row, int column) const {
