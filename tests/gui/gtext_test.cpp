@@ -81,6 +81,7 @@ class gtext_test final : public QObject {
   void save_asks_before_overwriting();
   void seven_text_new_actions_show_six_windows_then_the_error_box();
   void closing_a_text_window_hides_and_uncounts_it();
+  void rows_beyond_one_storage_block_keep_their_values();
 };
 
 void gtext_test::a_compilation_prepares_every_text_window() {
@@ -333,6 +334,47 @@ void gtext_test::closing_a_text_window_hides_and_uncounts_it() {
   QVERIFY(window->text_window(2).shown());
   QVERIFY(!window->text_window(3).shown());
   QVERIFY(boxes.texts.isEmpty());
+}
+
+void gtext_test::rows_beyond_one_storage_block_keep_their_values() {
+  auto window = compiled_window();
+  text_table table(window->eng());
+  for (const int columns : {1, 3, 19}) {
+    QStringList names;
+    for (int c = 0; c < columns; ++c) names << QStringLiteral("c%1").arg(c);
+    table.reset_columns(names);
+    const int rows = 9000;
+    std::vector<real> row(static_cast<std::size_t>(columns));
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) row[static_cast<std::size_t>(c)] = r * 100 + c + real{0.25};
+      table.append_row(row);
+    }
+    // A row of another length is dropped.
+    table.append_row(std::vector<real>(static_cast<std::size_t>(columns) + 1, 0));
+    QCOMPARE(table.row_count(), rows);
+    for (const int r : {0, 1, 1364, 1365, 1366, 4095, 4096, 8999})
+      for (const int c : {0, columns / 2, columns - 1})
+        QCOMPARE(static_cast<double>(table.value(r, c)), r * 100 + c + 0.25);
+    // The cells and at most one block of 64 KiB besides (and the block list).
+    const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) * sizeof(real);
+    QVERIFY(table.storage_bytes() >= cells);
+    QVERIFY(table.storage_bytes() <= cells + 65536 + 4096);
+  }
+  table.reset_columns({});
+  table.append_row(std::vector<real>{});
+  QCOMPARE(table.row_count(), 0);
+  QCOMPARE(table.storage_bytes(), std::size_t{0});
+
+  // A run's rows across several blocks.
+  tform_text& text = window->text_window(1);
+  text.show_window();
+  text.set_dt_text(1);
+  type_line(*window, "run 3000 3000");
+  QCOMPARE(text.table().row_count(), 3001);
+  for (const int r : {0, 2047, 2048, 3000}) QCOMPARE(text.table().cell_text(r, 0), QString::number(r));
+  const store& st = window->eng().st;
+  QVERIFY(text.table().value(3000, 1) == st.vars[text.variables()[0]].value);
+  QVERIFY(text.table().value(3000, 2) == st.vars[text.variables()[1]].value);
 }
 
 }  // namespace kav::testing
