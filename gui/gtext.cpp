@@ -81,9 +81,10 @@ void tform_text::create_components() {
   // each one its size.
   StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   StringGrid1->verticalHeader()->setDefaultSectionSize(20);
-  // At least 60 pixels, and wide enough for the longest value text (10
-  // characters, "-1.234e+05").
-  const int value_width = StringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("-1.234e+05")) + 12;
+  // At least 60 pixels, and wide enough for the longest value text: four
+  // significant digits with an exponent of up to four digits, as extended
+  // reals reach ("-1.234e-1234").
+  const int value_width = StringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("-1.234e-1234")) + 12;
   StringGrid1->horizontalHeader()->setDefaultSectionSize(std::max(60, value_width));
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

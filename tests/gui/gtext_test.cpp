@@ -2,6 +2,7 @@
 // Clear, Save, their status panels and the text_new action. Runs on the
 // offscreen platform; every box a test provokes is answered.
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -375,6 +376,9 @@ void gtext_test::rows_beyond_one_storage_block_keep_their_values() {
   const store& st = window->eng().st;
   QVERIFY(text.table().value(3000, 1) == st.vars[text.variables()[0]].value);
   QVERIFY(text.table().value(3000, 2) == st.vars[text.variables()[1]].value);
+  // A column is wide enough for the longest value an extended real gives.
+  QVERIFY(text.grid().horizontalHeader()->defaultSectionSize() >
+          text.grid().fontMetrics().horizontalAdvance(QStringLiteral("-3.441e-1002")));
 }
 
 }  // namespace kav::testing
