@@ -133,8 +133,8 @@ void kavc_carlo_view::write_report(engine& e, const carlo_result& result, int32_
                  fixed_text(result.request.escape, 2) + ")");
   if (r.alive > 0) {
     out.write_line("  Non extinct population size (pop*):");
-    out.write_line("    min  = " + fixed_text(r.min, 2));
-    out.write_line("    max  = " + fixed_text(r.max, 2));
+    out.write_line("    min  = " + (r.has_range ? fixed_text(r.min, 2) : "-"));
+    out.write_line("    max  = " + (r.has_range ? fixed_text(r.max, 2) : "-"));
     out.write_line("    mean = " + fixed_text(r.pop.mean, 2));
     if (r.pop.has_se) {
       out.write_line("      sigma = " + fixed_text(r.sigma, 4));

@@ -6,6 +6,7 @@
 
 #include "jcommand_analysis.h"
 #include "jengine.h"
+#include "jnumber.h"
 #include "jmath_eigen.h"
 #include "jeval.h"
 #include "jlyap.h"
@@ -164,10 +165,7 @@ class lyapunov_lines final : public lyapunov_observer {
 
 std::string fixed_text(real x, int width, int decimals) {
   if (!std::isfinite(x)) return pad_left("undefined", width);
-  const int length = std::snprintf(nullptr, 0, "%.*Lf", decimals, x);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), "%.*Lf", decimals, x);
-  text.pop_back();
+  std::string text = fixed_number_text(x, decimals);
   if (text[0] == '-' && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
   return pad_left(text, width);
 }

@@ -10,6 +10,7 @@
 
 #include "gkav.h"
 #include "jengine.h"
+#include "jnumber.h"
 #include "jsymb.h"
 #include "jsyntax_text.h"
 #include "jutil.h"
@@ -100,12 +101,11 @@ namespace {
 QString printf_qtext(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 QString printf_qtext(const char* pattern, ...) {
-  char text[128];
   va_list args;
   va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
+  const std::string text = vprintf_text(pattern, args);
   va_end(args);
-  return QString::fromLatin1(text);
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 const QColor fixed_colour(0xd4, 0xd0, 0xc8);

@@ -10,6 +10,7 @@
 
 #include "gkav.h"
 #include "jengine.h"
+#include "jnumber.h"
 #include "jutil.h"
 
 namespace kav {
@@ -19,11 +20,7 @@ const QRect runset_design(400, 90, 482, 214);
 // The seed shown to the user is the base seed minus this.
 constexpr int32_t seed_offset = 1617;
 
-QString printf_qtext(const char* pattern, long double x) {
-  char text[128];
-  std::snprintf(text, sizeof text, pattern, x);
-  return QString::fromLatin1(text);
-}
+QString fixed_qtext(real x, int decimals) { return QString::fromStdString(fixed_number_text(x, decimals, 1)); }
 
 QLineEdit* add_field(QFormLayout& form, QWidget* owner, const char* name, const char* label) {
   auto* edit = new QLineEdit(owner);
@@ -70,8 +67,8 @@ void tform_runset::fill() {
   graine_edit->setText(QString::number(e.rng.base_seed - seed_offset));
   nb_cycle_carlo_edit->setText(QString::number(rs.carlo_steps));
   nb_traj_carlo_edit->setText(QString::number(rs.carlo_trajectories));
-  ext_carlo_edit->setText(printf_qtext("%1.1Lf", rs.ext_threshold));
-  esc_carlo_edit->setText(printf_qtext("%1.0Lf", rs.esc_threshold));
+  ext_carlo_edit->setText(fixed_qtext(rs.ext_threshold, 1));
+  esc_carlo_edit->setText(fixed_qtext(rs.esc_threshold, 0));
 }
 
 bool tform_runset::apply() {

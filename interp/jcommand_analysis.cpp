@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "jengine.h"
+#include "jmath_matrix.h"
 #include "jmatrix.h"
 #include "jsymb.h"
 #include "jsyntax_text.h"
@@ -19,6 +21,24 @@ int32_t first_model_matrix_or_error(command_session& session) {
   return m;
 }
 
+// Every analysis of a matrix rests on its eigenvalues, which an infinite or
+// NaN entry leaves without meaning (the QR iteration would give up, or give
+// NaN): such a matrix is refused before any report starts.
+bool finite_matrix_or_error(command_session& session, int32_t m) {
+  const matrix_record& mat = session.e.st.mats[m];
+  if (is_finite_matrix(mat.size, mat.value)) return true;
+  report_error(session.e, prefix_matrix, "matrix entry is not finite");
+  return false;
+}
+
+void properties_of(command_session& session, int32_t m, const analysis_reports& reports) {
+  if (finite_matrix_or_error(session, m)) reports.properties(session, m);
+}
+
+void sensitivity_of(command_session& session, int32_t m, int32_t x, const analysis_reports& reports) {
+  if (finite_matrix_or_error(session, m)) reports.sensitivity(session, m, x);
+}
+
 // The checks that a fitness landscape of matrix m needs.
 bool landscape_checks(command_session& session, int32_t m) {
   const engine& e = session.e;
@@ -32,7 +52,7 @@ bool landscape_checks(command_session& session, int32_t m) {
 
 // The landscape of matrix m over x and y, after its checks; kavc draws none.
 void landscape(command_session& session, int32_t m, int32_t x, int32_t y, const analysis_reports& reports) {
-  if (landscape_checks(session, m) && reports.landscape != nullptr) reports.landscape(session, m, x, y);
+  if (finite_matrix_or_error(session, m) && landscape_checks(session, m) && reports.landscape != nullptr) reports.landscape(session, m, x, y);
 }
 
 int32_t kind_of(const engine& e, const std::string& name) { return resolve(e, name).kind; }
@@ -46,9 +66,9 @@ void sensitivity_one(command_session& session, const std::string& name, const an
   if (r.index == 0) return;
   if (r.kind == tag_var) {
     const int32_t m = first_model_matrix_or_error(session);
-    if (m != 0) reports.sensitivity(session, m, r.index);
+    if (m != 0) sensitivity_of(session, m, r.index, reports);
   } else if (r.kind == tag_mat) {
-    reports.sensitivity(session, r.index, 0);
+    sensitivity_of(session, r.index, 0, reports);
   } else if (r.kind == tag_vec) {
     interp_error(session, "variable name expected");
   }
@@ -61,7 +81,7 @@ void sensitivity_two(command_session& session, const std::string& first, const s
   const int32_t first_kind = kind_of(e, first);
   if (index_of(e, first) == 0 || index_of(e, second) == 0 || kind_of(e, second) != tag_var) return;
   if (first_kind == tag_mat) {
-    reports.sensitivity(session, index_of(e, first), index_of(e, second));
+    sensitivity_of(session, index_of(e, first), index_of(e, second), reports);
   } else if (first_kind == tag_var) {
     const int32_t m = first_model_matrix_or_error(session);
     if (m != 0) landscape(session, m, index_of(e, first), index_of(e, second), reports);
@@ -86,12 +106,12 @@ void property_command(command_session& session, std::string_view args, const ana
   const std::string name = trim_text(args);
   if (name.empty()) {
     const int32_t m = first_model_matrix_or_error(session);
-    if (m != 0) reports.properties(session, m);
+    if (m != 0) properties_of(session, m, reports);
     return;
   }
   const resolved r = resolve(e, name);
   if (r.index == 0 || r.kind != tag_mat) return interp_error(session, "unknown matrix name");
-  reports.properties(session, r.index);
+  properties_of(session, r.index, reports);
 }
 
 void sensitivity_command(command_session& session, std::string_view args,
@@ -101,7 +121,7 @@ void sensitivity_command(command_session& session, std::string_view args,
   switch (items.size()) {
     case 0: {
       const int32_t m = first_model_matrix_or_error(session);
-      if (m != 0) reports.sensitivity(session, m, 0);
+      if (m != 0) sensitivity_of(session, m, 0, reports);
       return;
     }
     case 1: return sensitivity_one(session, items[0], reports);

@@ -43,11 +43,13 @@ class parameter_pair {
   term x_def_, y_def_;
 };
 
-// The real dominant eigenvalue of the current numeric matrix; none after an
-// eigenvalue failure (flag cleared) or a complex first eigenvalue.
+// The real dominant eigenvalue of the current numeric matrix; none when an
+// entry is not finite, after an eigenvalue failure (flag cleared) or for a
+// complex first eigenvalue.
 std::optional<real> dominant_lambda(engine& e, int32_t m) {
   eigen_list values;
   const matrix_record& mat = e.st.mats[m];
+  if (!is_finite_matrix(mat.size, mat.value)) return std::nullopt;
   if (!analysis_eigenvalues(e, mat.size, mat.value, values) || values.values[1].im != 0) return std::nullopt;
   return values.values[1].re;
 }

@@ -71,6 +71,7 @@ const char* age_message(age_status status) {
   switch (status) {
     case age_status::eigen_failed: return "Error in eigenvalues computation";
     case age_status::complex_dominant: return "No real dominant eigenvalue found";
+    case age_status::not_finite: return "matrix entry is not finite";
     case age_status::not_size_classified: return "Matrix is not size classified";
     case age_status::ok:
     case age_status::not_positive: break;
@@ -113,6 +114,7 @@ age_result age_properties(engine& e, int32_t m) {
     case eigen_status::failed: res.status = age_status::eigen_failed; return res;
     case eigen_status::complex_dominant: res.status = age_status::complex_dominant; return res;
     case eigen_status::not_positive: res.status = age_status::not_positive; return res;
+    case eigen_status::not_finite: res.status = age_status::not_finite; return res;
     case eigen_status::ok: break;
   }
   res.lambda = d.lambda;

@@ -41,6 +41,7 @@ enum class age_status {
   eigen_failed,        // "Error in eigenvalues computation"
   complex_dominant,    // "No real dominant eigenvalue found"
   not_positive,        // lambda <= 0: stops without a message
+  not_finite,          // "matrix entry is not finite"
   not_size_classified  // "Matrix is not size classified"
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "jengine.h"
+#include "jnumber.h"
 #include "jmatrix_sens.h"
 
 namespace kav {
@@ -96,11 +97,9 @@ result_matrix default_entry_sigmas(const engine& e, int32_t m) {
 }
 
 std::string confidence_text(real confidence) {
-  char percent[64];
-  std::snprintf(percent, sizeof percent, "%1.2Lg", 100 * confidence);
-  if (std::strchr(percent, 'e') != nullptr)
-    std::snprintf(percent, sizeof percent, "%.4Lg", 100 * confidence);
-  return std::string("---> with ") + percent + "% confidence";
+  std::string percent = general_number_text(100 * confidence, 2, 1);
+  if (percent.find('e') != std::string::npos) percent = general_number_text(100 * confidence, 4);
+  return "---> with " + percent + "% confidence";
 }
 
 }  // namespace kav

@@ -49,6 +49,7 @@ const char* eigen_status_message(eigen_status status) {
     case eigen_status::failed: return "Error in eigenvalues computation";
     case eigen_status::complex_dominant: return "No real dominant eigenvalue found";
     case eigen_status::not_positive: return "Dominant eigenvalue <= 0";
+    case eigen_status::not_finite: return "matrix entry is not finite";
     case eigen_status::ok: break;
   }
   return "";
@@ -56,6 +57,13 @@ const char* eigen_status_message(eigen_status status) {
 
 dominant_eigen analyse_eigenvalues(engine& e, int32_t n, const real_matrix& a) {
   dominant_eigen d;
+  // An infinite or NaN entry would only send the QR iteration round until
+  // it gives up, or yield NaN eigenvalues.
+  if (!is_finite_matrix(n, a)) {
+    d.values.n = 0;
+    d.status = eigen_status::not_finite;
+    return d;
+  }
   if (!analysis_eigenvalues(e, n, a, d.values)) {
     d.values.n = 0;
     d.status = eigen_status::failed;

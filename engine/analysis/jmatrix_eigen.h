@@ -32,6 +32,7 @@ enum class eigen_status {
   failed,            // "Error in eigenvalues computation"
   complex_dominant,  // "No real dominant eigenvalue found"
   not_positive,      // "Dominant eigenvalue <= 0"
+  not_finite,        // "matrix entry is not finite" (no eigenvalue computed)
 };
 
 // The message of a status other than ok.

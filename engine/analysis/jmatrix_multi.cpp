@@ -308,6 +308,7 @@ multisite_status eigen_to_multisite(eigen_status status) {
     case eigen_status::failed: return multisite_status::eigen_failed;
     case eigen_status::complex_dominant: return multisite_status::complex_dominant;
     case eigen_status::not_positive: return multisite_status::not_positive;
+    case eigen_status::not_finite: return multisite_status::not_finite;
     case eigen_status::ok: break;
   }
   return multisite_status::ok;
@@ -323,6 +324,7 @@ std::string multisite_message(multisite_status status, int32_t sites) {
       return "Matrix is not multisite for " + std::to_string(sites) + " sites";
     case multisite_status::eigen_failed: return "Error in eigenvalues computation";
     case multisite_status::complex_dominant: return "No real dominant eigenvalue found";
+    case multisite_status::not_finite: return "matrix entry is not finite";
     case multisite_status::renewal_complex: return "Renewal matrix: no real dominant eigenvalue found";
     case multisite_status::renewal_not_one: return "Renewal matrix: dominant eigenvalue <> 1";
     case multisite_status::renewal_vectors: return "Error in renewal matrix eigenvector computation";

@@ -38,6 +38,7 @@ enum class multisite_status {
   eigen_failed,       // "Error in eigenvalues computation"
   complex_dominant,   // "No real dominant eigenvalue found"
   not_positive,       // lambda <= 0: stops without a message
+  not_finite,         // "matrix entry is not finite"
   renewal_failed,     // the eigenvalues of R failed: stops without a message
   renewal_complex,    // "Renewal matrix: no real dominant eigenvalue found"
   renewal_not_one,    // "Renewal matrix: dominant eigenvalue <> 1"

@@ -77,7 +77,7 @@ bool average_step(engine& e, stochastic_result& res, const matrix_record& mat, i
   const int32_t n = res.n;
   const real_matrix& a = mat.value;
   eigen_list values;
-  if (!eigenvalues(e, n, a, values) || e.math.error) return false;
+  if (!is_finite_matrix(n, a) || !eigenvalues(e, n, a, values) || e.math.error) return false;
   const real lambda = values.values[1].re;
   if (lambda == 0) return false;
   lambda_sum += lambda;
@@ -123,7 +123,7 @@ stochastic_result run_stochastic_sensitivities(engine& e, int32_t m, int32_t x, 
   entry_derivatives derivs(e);
   if (x != 0 && !derivs.build(mat, x)) return res;
   eigen_list values;
-  if (!eigenvalues(e, res.n, mat.value, values) || e.math.error) return res;
+  if (!is_finite_matrix(res.n, mat.value) || !eigenvalues(e, res.n, mat.value, values) || e.math.error) return res;
   real lambda_sum = values.values[1].re;
   real_vector w{};
   if (!right_vector(e, res.n, mat.value, values.values[1], w)) return res;

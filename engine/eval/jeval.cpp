@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "jengine.h"
+#include "jnumber.h"
 #include "jeval_functions.h"
 
 namespace kav {
@@ -81,11 +82,7 @@ void restore_formals(engine& e, const function_record& f, int32_t count) {
 
 // ---- numbers ---------------------------------------------------------------
 
-std::string message_number(real x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%1.4Lg", x);
-  return text;
-}
+std::string message_number(real x) { return general_number_text(x, 4, 1); }
 
 real round_half_even(real x) {
   real r = std::round(x);  // halves away from zero

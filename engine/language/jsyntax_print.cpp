@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "jengine.h"
+#include "jnumber.h"
 #include "jsyntax.h"
 
 namespace kav {
@@ -26,11 +27,7 @@ const char* binary_text(int32_t code) {
 }
 
 // x with the given decimals, right-aligned in width characters (0: narrowest).
-std::string fixed_text(real x, int width, int decimals) {
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, "%*.*Lf", width, decimals, x);
-  return buffer;
-}
+std::string fixed_text(real x, int width, int decimals) { return fixed_number_text(x, decimals, width); }
 
 bool is_kav(const engine& e) { return e.program == program_kind::kav; }
 
@@ -230,19 +227,11 @@ void append(std::vector<std::string>& to, std::vector<std::string> lines) {
 
 }  // namespace
 
-std::string shortest_real_text(real x) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15Lg", x);
-  return buffer;
-}
+std::string shortest_real_text(real x) { return general_number_text(x, 15); }
 
 std::string format_real(const engine& e, real x) {
   std::string text = shortest_real_text(x);
-  if (is_kav(e) && text.size() > 10) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%1.4Lg", x);
-    text = buffer;
-  }
+  if (is_kav(e) && text.size() > 10) text = general_number_text(x, 4, 1);
   return text;
 }
 

@@ -32,6 +32,33 @@ constexpr int32_t max_balance_passes = 1000;  // never reached by ordinary matri
 using system_matrix = decltype(eigen_workspace::system);
 using system_vector = std::array<real, max_system_order + 1>;
 
+// ---- range ----
+
+// The QR iteration and the inverse iteration square entries and multiply
+// them together; a matrix whose entries all lie far below 1 (1e-4000 is a
+// valid extended real) or far above would underflow to 0 or overflow
+// there. Such a matrix is first scaled by a power of 2, which is exact:
+// its eigenvalues scale with it and its eigenvectors stay the same. A
+// matrix whose largest entry lies within 2^+-range_exponent is left alone,
+// so ordinary matrices give exactly the results they always gave.
+constexpr int range_exponent = 4096;
+
+// k such that the largest |entry| lies in [2^k, 2^(k+1)) when it lies out
+// of range, else 0.
+int scale_exponent(int32_t n, const real_matrix& a) {
+  real largest = 0;
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j) largest = std::max(largest, std::fabs(a[i][j]));
+  if (largest == 0 || !std::isfinite(largest)) return 0;
+  const int exponent = std::ilogb(largest);
+  return std::abs(exponent) > range_exponent ? exponent : 0;
+}
+
+void scale_matrix(int32_t n, real_matrix& a, int exponent) {
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j) a[i][j] = std::ldexp(a[i][j], exponent);
+}
+
 // ---- balancing ----
 
 // Scales row i by 1/f and column i by f (f a power of 2, so exactly) when
@@ -721,6 +748,14 @@ bool eigenvector(engine& e, iteration_problem p, complex_real lambda, complex_ve
     math_error(e, "size too big in eigenvector computation");
     return false;
   }
+  if (const int k = scale_exponent(n, *p.a); k != 0) {
+    real_matrix& scaled = e.math.work.scaled;
+    for (int32_t i = 1; i <= n; ++i) std::copy_n(&(*p.a)[i][1], n, &scaled[i][1]);
+    scale_matrix(n, scaled, -k);
+    p.a = &scaled;
+    lambda = {std::ldexp(lambda.re, -k), std::ldexp(lambda.im, -k)};
+    p.nu = lambda.im;
+  }
   if (p.nu == 0 && is_scalar_matrix(n, *p.a, lambda.re)) {
     for (int32_t i = 1; i <= n; ++i) out[i] = {1, 0};
     return true;
@@ -775,13 +810,19 @@ bool eigenvalues(engine& e, int32_t n, const real_matrix& a, eigen_list& result)
   }
   real_matrix& h = e.math.work.hessenberg;
   for (int32_t i = 1; i <= n; ++i) std::copy_n(&a[i][1], n, &h[i][1]);
+  const int k = scale_exponent(n, h);
+  if (k != 0) scale_matrix(n, h, -k);
   balance(n, h);
   reduce_hessenberg(n, h);
   eigen_parts roots;
   if (!hessenberg_qr(e, n, h, roots)) return false;
   result.n = n;
   for (int32_t i = 1; i <= n; ++i) result.values[i] = {roots.re[i], roots.im[i]};
+  // Sorted as the matrix in range (the sort's tolerance is absolute), then
+  // scaled back.
   sort_eigenvalues(result);
+  for (int32_t i = 1; i <= n; ++i)
+    result.values[i] = {std::ldexp(result.values[i].re, k), std::ldexp(result.values[i].im, k)};
   return true;
 }
 

@@ -44,6 +44,7 @@ using complex_vector = std::array<complex_real, maxmat + 1>;
 // Working arrays of the eigen routines; their contents live for one call.
 struct eigen_workspace {
   real_matrix hessenberg;  // eigenvalues: the balanced, reduced copy
+  real_matrix scaled;      // inverse iteration: a matrix brought into range (see scale_exponent)
   // Inverse iteration: the shifted system of order n (real eigenvalue) or 2n
   // (complex eigenvalue, real and imaginary parts stacked), then its LU
   // factors; 1-based.

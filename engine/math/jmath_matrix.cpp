@@ -195,6 +195,14 @@ bool is_nonnegative(int32_t n, const real_matrix& a) {
   return true;
 }
 
+bool is_finite_matrix(int32_t n, const real_matrix& a) {
+  n = order(n);
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j)
+      if (!std::isfinite(a[i][j])) return false;
+  return true;
+}
+
 bool is_positive(int32_t n, const real_matrix& a) {
   n = order(n);
   for (int32_t i = 1; i <= n; ++i)

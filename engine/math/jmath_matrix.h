@@ -55,6 +55,8 @@ void scale_to_norm_one(int32_t n, real_vector& x);
 // ---- sign-pattern tests ----
 
 bool is_nonnegative(int32_t n, const real_matrix& a);
+// Whether no entry is infinite or NaN.
+bool is_finite_matrix(int32_t n, const real_matrix& a);
 bool is_positive(int32_t n, const real_matrix& a);
 // Whether the directed graph of the positive entries is strongly connected:
 // (I + A)^(2^k) > 0 with the smallest k >= 1 such that 2^k >= n - 1.

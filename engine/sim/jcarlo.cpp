@@ -98,8 +98,11 @@ void add_model_finals(const engine& e, const trajectory_state& trajectory, carlo
     } else {
       sums.alive_pop += n;
       sums.alive_pop2 += n * n;
-      if (n < sums.alive_min) sums.alive_min = n;
-      if (n > sums.alive_max) sums.alive_max = n;
+      if (!std::isnan(n)) {
+        if (sums.alive_ranged == 0 || n < sums.alive_min) sums.alive_min = n;
+        if (sums.alive_ranged == 0 || n > sums.alive_max) sums.alive_max = n;
+        ++sums.alive_ranged;
+      }
       const real step_sum = trajectory.step_sum[m];
       sums.alive_step_sum += step_sum;
       const real j = step_sum != n ? (step_sum - n0) / (step_sum - n) : 0;
@@ -120,7 +123,6 @@ void clear_result(const engine& e, const carlo_request& request, carlo_result& r
   result = {};
   result.request = request;
   result.interval = course_interval(request.steps);
-  for (int32_t m = 1; m <= max_models; ++m) result.models[m].alive_min = std::numeric_limits<real>::max();
   result.text_count = e.text.count;
   for (int32_t k = 1; k <= e.text.count; ++k) result.text[k].var = e.text.vars[k];
 }
@@ -252,6 +254,7 @@ model_report report_of(const engine& e, const carlo_result& result, int32_t mode
   r.alive = result.request.trajectories - sums.extinct;
   const real alive = r.alive;
   if (r.alive > 0) {
+    r.has_range = sums.alive_ranged > 0;
     r.min = sums.alive_min;
     r.max = sums.alive_max;
     r.pop = estimate_of(sums.alive_pop, sums.alive_pop2, alive, alive);

@@ -64,6 +64,9 @@ struct model_sums {
   real log_rate = 0, log_rate2 = 0;          // h = (ln0 N(T) - ln0 N(0)) / T
   real rate = 0, rate2 = 0;                  // g = exp(h)
   real alive_pop = 0, alive_pop2 = 0;
+  // Over the alive trajectories whose N(T) is a number (not NaN);
+  // meaningful once alive_ranged > 0.
+  int32_t alive_ranged = 0;
   real alive_min = 0, alive_max = 0;
   real alive_step_sum = 0;                   // H
   real ratio_rate = 0, ratio_rate2 = 0;      // J = (H - N(0)) / (H - N(T))
@@ -133,6 +136,7 @@ estimate estimate_of(real sum, real sum2, real n, real se_divisor);
 // The figures of one model's report, in the order of its lines.
 struct model_report {
   int32_t alive = 0;  // n* = M - n_ext
+  bool has_range = false;  // some alive trajectory set min and max (N(T) not NaN)
   real min = 0, max = 0;
   estimate pop;       // over alive trajectories; se divided by n*
   real sigma = 0;     // of the alive populations, when pop.has_se

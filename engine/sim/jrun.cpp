@@ -6,6 +6,7 @@
 #include <string>
 
 #include "jengine.h"
+#include "jnumber.h"
 #include "jeval_step.h"
 #include "jsyntax_print.h"
 
@@ -77,11 +78,7 @@ int32_t current_time(const engine& e) { return e.ev.step; }
 std::string fixed_text(real x, int32_t decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > max_decimals) decimals = max_decimals;
-  const int size = std::snprintf(nullptr, 0, "%.*Lf", decimals, x);
-  std::string text(static_cast<size_t>(size) + 1, '\0');
-  std::snprintf(text.data(), text.size(), "%.*Lf", decimals, x);
-  text.resize(static_cast<size_t>(size));
-  return text;
+  return fixed_number_text(x, decimals);
 }
 
 void set_default_text_list(engine& e, int32_t capacity) { e.text = default_text_list(e, capacity); }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "jnumber.h"
+
 namespace kav {
 
 namespace {
@@ -288,10 +290,6 @@ int32_t label_point_size(int32_t w, int32_t h, real ppi) {
   return static_cast<int32_t>(std::max(size, 1L));
 }
 
-std::string tick_label(real value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%1.6Lg", value);
-  return text;
-}
+std::string tick_label(real value) { return general_number_text(value, 6, 1); }
 
 }  // namespace kav

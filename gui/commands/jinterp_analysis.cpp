@@ -8,6 +8,7 @@
 
 #include "jcommand_analysis.h"
 #include "jengine.h"
+#include "jnumber.h"
 #include "jinterp_series.h"
 #include "jlyap.h"
 #include "jmath_eigen.h"
@@ -21,17 +22,6 @@
 namespace kav {
 
 namespace {
-
-std::string printf_text(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-std::string printf_text(const char* pattern, ...) {
-  char text[128];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
-}
 
 std::string g4(real x) { return printf_text("%1.4Lg", x); }
 std::string g6(real x) { return printf_text("%1.6Lg", x); }

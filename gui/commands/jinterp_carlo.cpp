@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "jengine.h"
+#include "jnumber.h"
 #include "jinterp.h"
 #include "jsymb.h"
 #include "jsyntax_print.h"
@@ -12,17 +13,6 @@
 namespace kav {
 
 namespace {
-
-std::string printf_text(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-std::string printf_text(const char* pattern, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
-}
 
 // "label %1.4f [%1.4f]" or "label %1.4f [-]", with the decimals given.
 std::string estimate_line(const char* label, const estimate& value, int mean_decimals,
@@ -66,8 +56,8 @@ std::vector<std::string> carlo_report_lines(const engine& e, const carlo_result&
                   printf_text(" escape threshold = %1.2Lf)", result.request.escape));
   if (report.alive > 0) {
     lines.emplace_back("  Non extinct population size (pop*):");
-    lines.push_back(printf_text("    min = %1.2Lf", report.min));
-    lines.push_back(printf_text("    max = %1.2Lf", report.max));
+    lines.push_back(report.has_range ? printf_text("    min = %1.2Lf", report.min) : "    min = -");
+    lines.push_back(report.has_range ? printf_text("    max = %1.2Lf", report.max) : "    max = -");
     lines.push_back(printf_text("    mean = %1.2Lf", report.pop.mean));
     if (report.pop.has_se) {
       lines.push_back(printf_text("      sigma = %1.4Lf", report.sigma));

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "jengine.h"
+#include "jnumber.h"
 #include "jinterp.h"
 #include "jsymb.h"
 
@@ -14,11 +15,7 @@ constexpr int32_t seed_offset = 1617;
 // The time panel follows the run every this many steps.
 constexpr int32_t time_panel_steps = 100;
 
-std::string value_text(real x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%1.4Lf", x);
-  return text;
-}
+std::string value_text(real x) { return fixed_number_text(x, 4, 1); }
 }  // namespace
 
 void kav_run_view::append_state(const engine& e) {

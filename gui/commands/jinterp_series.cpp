@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jengine.h"
+#include "jnumber.h"
 #include "jsymb.h"
 #include "jsyntax_text.h"
 
@@ -69,11 +70,7 @@ class landscape_events final : public analysis_observer {
   kav_window* window_;
 };
 
-std::string exponent_text(real slope) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%10.6Lg", slope);
-  return text;
-}
+std::string exponent_text(real slope) { return general_number_text(slope, 6, 10); }
 
 kav_window* window_of(command_session& session) {
   auto* front = dynamic_cast<kav_front*>(&session.front);

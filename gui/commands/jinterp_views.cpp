@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "jengine.h"
+#include "jnumber.h"
 #include "jinterp.h"
 #include "jsyntax_print.h"
 
@@ -17,17 +18,6 @@ constexpr int maxvargraph = 4;
 constexpr int maxgraph = 10000;
 constexpr int maxvartext = 18;
 constexpr int maxtext = 10000;
-
-std::string printf_text(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-std::string printf_text(const char* pattern, ...) {
-  char text[160];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
-}
 
 std::string table_line(const char* label, int count, int capacity, std::size_t bytes) {
   return printf_text("%s%6d   [%6d]  %12zu", label, count, capacity, bytes);

@@ -1,0 +1,178 @@
+#include "jnumber.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace kav {
+
+namespace {
+
+// One printf conversion, taken apart so that it can be written again with
+// its '*' fields filled in and, for a real, with another conversion letter.
+struct conversion {
+  std::string flags;
+  int width = -1;      // -1: none
+  int precision = -1;  // -1: none
+  std::string length;  // hh, h, l, ll, L, z, j, t
+  char letter = 0;
+};
+
+std::string spec_text(const conversion& c, const char* length) {
+  std::string spec = "%" + c.flags;
+  if (c.width >= 0) spec += std::to_string(c.width);
+  if (c.precision >= 0) spec += "." + std::to_string(c.precision);
+  return spec + length + c.letter;
+}
+
+template <typename T>
+std::string c_format(const std::string& spec, T value) {
+  char buffer[64];
+  const int length = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+  if (length < 0) return {};
+  if (static_cast<std::size_t>(length) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(length));
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), spec.c_str(), value);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::string padded(std::string text, const conversion& c) {
+  if (c.width <= static_cast<int>(text.size())) return text;
+  const std::string fill(static_cast<std::size_t>(c.width) - text.size(), ' ');
+  return c.flags.find('-') != std::string::npos ? text + fill : fill + text;
+}
+
+bool is_fixed_letter(char letter) { return letter == 'f' || letter == 'F'; }
+
+// The text of x by conversion c (a floating one), under the two rules.
+std::string real_text(conversion c, real x) {
+  if (std::isnan(x)) return padded(c.letter >= 'a' ? "nan" : "NAN", c);
+  std::string text = c_format(spec_text(c, "L"), x);
+  if (!is_fixed_letter(c.letter)) return text;
+  std::size_t unpadded = text.size();
+  if (c.width > max_fixed_length) {
+    conversion bare = c;
+    bare.width = -1;
+    unpadded = c_format(spec_text(bare, "L"), x).size();
+  }
+  if (unpadded <= static_cast<std::size_t>(max_fixed_length)) return text;
+  c.letter = c.letter == 'f' ? 'e' : 'E';
+  return c_format(spec_text(c, "L"), x);
+}
+
+bool is_flag(char ch) { return ch == '-' || ch == '+' || ch == ' ' || ch == '#' || ch == '0'; }
+bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+int read_count(const char*& p) {
+  int value = 0;
+  while (is_digit(*p)) value = value * 10 + (*p++ - '0');
+  return value;
+}
+
+std::string read_length(const char*& p) {
+  std::string length;
+  while (*p == 'h' || *p == 'l' || *p == 'L' || *p == 'z' || *p == 'j' || *p == 't') length += *p++;
+  return length;
+}
+
+}  // namespace
+
+std::string fixed_number_text(real x, int decimals, int width) {
+  conversion c;
+  c.width = width > 0 ? width : -1;
+  c.precision = decimals < 0 ? 0 : decimals;
+  c.letter = 'f';
+  return real_text(c, x);
+}
+
+std::string general_number_text(real x, int precision, int width) {
+  conversion c;
+  c.width = width > 0 ? width : -1;
+  c.precision = precision < 0 ? 0 : precision;
+  c.letter = 'g';
+  return real_text(c, x);
+}
+
+std::string printf_text(const char* pattern, ...) {
+  va_list args;
+  va_start(args, pattern);
+  std::string text = vprintf_text(pattern, args);
+  va_end(args);
+  return text;
+}
+
+// Copies the pattern, writing each conversion by itself from its argument:
+// the reals through real_text, every other kind by printf.
+std::string vprintf_text(const char* pattern, va_list args) {
+  std::string text;
+  const char* p = pattern;
+  while (*p != '\0') {
+    if (*p != '%') {
+      text += *p++;
+      continue;
+    }
+    ++p;
+    if (*p == '%') {
+      text += *p++;
+      continue;
+    }
+    conversion c;
+    while (is_flag(*p)) c.flags += *p++;
+    if (*p == '*') {
+      ++p;
+      c.width = va_arg(args, int);
+      if (c.width < 0) {
+        c.flags += '-';
+        c.width = -c.width;
+      }
+    } else if (is_digit(*p)) {
+      c.width = read_count(p);
+    }
+    if (*p == '.') {
+      ++p;
+      if (*p == '*') {
+        ++p;
+        c.precision = va_arg(args, int);  // a negative precision is taken as none
+      } else {
+        c.precision = read_count(p);
+      }
+    }
+    c.length = read_length(p);
+    c.letter = *p;
+    if (*p == '\0') break;
+    ++p;
+    const std::string& l = c.length;
+    switch (c.letter) {
+      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+        text += real_text(c, l == "L" ? va_arg(args, long double) : static_cast<real>(va_arg(args, double)));
+        break;
+      case 'a': case 'A':
+        if (l == "L") text += c_format(spec_text(c, "L"), va_arg(args, long double));
+        else text += c_format(spec_text(c, ""), va_arg(args, double));
+        break;
+      case 'd': case 'i':
+        if (l == "l") text += c_format(spec_text(c, "l"), va_arg(args, long));
+        else if (l == "ll") text += c_format(spec_text(c, "ll"), va_arg(args, long long));
+        else if (l == "z" || l == "t") text += c_format(spec_text(c, "t"), va_arg(args, std::ptrdiff_t));
+        else if (l == "j") text += c_format(spec_text(c, "j"), va_arg(args, std::intmax_t));
+        else text += c_format(spec_text(c, l.c_str()), va_arg(args, int));
+        break;
+      case 'u': case 'x': case 'X': case 'o':
+        if (l == "l") text += c_format(spec_text(c, "l"), va_arg(args, unsigned long));
+        else if (l == "ll") text += c_format(spec_text(c, "ll"), va_arg(args, unsigned long long));
+        else if (l == "z" || l == "t") text += c_format(spec_text(c, "z"), va_arg(args, std::size_t));
+        else if (l == "j") text += c_format(spec_text(c, "j"), va_arg(args, std::uintmax_t));
+        else text += c_format(spec_text(c, l.c_str()), va_arg(args, unsigned));
+        break;
+      case 'c': text += c_format(spec_text(c, ""), va_arg(args, int)); break;
+      case 's': text += c_format(spec_text(c, ""), va_arg(args, const char*)); break;
+      case 'p': text += c_format(spec_text(c, ""), va_arg(args, void*)); break;
+      default: text += '%' + c.flags + c.length + c.letter; break;  // not a conversion: kept as written
+    }
+  }
+  return text;
+}
+
+}  // namespace kav

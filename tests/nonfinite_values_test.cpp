@@ -1,0 +1,217 @@
+// Infinite, NaN, huge and tiny values through both programs' commands:
+// Monte Carlo reports of NaN populations, tables of huge populations, the
+// analyses of a matrix with a non-finite entry, and eigen-analysis of a
+// matrix of tiny entries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture_output.h"
+#include "jcommand.h"
+#include "jengine.h"
+#include "jeval_step.h"
+#include "jinterp.h"
+#include "jmath_eigen.h"
+#include "matrix_literals.h"
+#include "model_loader.h"
+#include "qinterp.h"
+
+namespace kav {
+namespace {
+
+using lines = std::vector<std::string>;
+
+class no_keyboard final : public line_source {
+ public:
+  bool read_line(std::string_view, std::string&) override { return false; }
+};
+
+class quiet_window final : public kav_window {
+ public:
+  void status_run(std::string_view) override {}
+  void status_t_exec(int64_t) override {}
+  void status_time() override {}
+  void status_traj(int32_t) override {}
+  void procproc() override {}
+  bool take_break() override { return false; }
+  bool transcript_on() const override { return true; }
+  void set_transcript_on(bool) override {}
+};
+
+// One engine and command table per program, as each program sets them up.
+class both_programs {
+ public:
+  explicit both_programs(program_kind kind) : kind_(kind) {
+    if (kind == program_kind::kavc) front_ = std::make_unique<kavc_front>(keyboard_);
+    else front_ = std::make_unique<kav_front>(window_);
+    session_ = std::make_unique<command_session>(command_session{*e_, *front_});
+  }
+
+  void load(const std::string& model) {
+    testing::load_model(*e_, model);
+    set_default_text_list(*e_, front_->text_capacity());
+    out_.clear();
+  }
+
+  lines run(std::string_view line) {
+    out_.clear();
+    execute_command(*session_, kind_ == program_kind::kavc ? kavc_commands() : kav_commands(), line);
+    return out_.lines;
+  }
+
+ private:
+  program_kind kind_;
+  testing::capture_output out_;
+  std::unique_ptr<engine> e_ = make_engine(kind_, out_);
+  no_keyboard keyboard_;
+  quiet_window window_;
+  std::unique_ptr<command_front> front_;
+  std::unique_ptr<command_session> session_;
+};
+
+bool has_line(const lines& written, std::string_view line) {
+  for (const std::string& l : written)
+    if (l == line) return true;
+  return false;
+}
+
+std::string joined(const lines& written) {
+  std::string text;
+  for (const std::string& l : written) text += l + "\n";
+  return text;
+}
+
+// 4^10000 overflows to inf, and inf - inf is NaN: the population is NaN
+// from step 1 on, neither extinct nor escaped.
+const std::string nan_population =
+    "defmod pop(1)\nrel: r\n\ndefrel r\nn = 2 * n^10000 - n^10000\n\ndefvar n = 4\n";
+
+TEST(NanPopulation, MonteCarloReportHasNoMinimumOrMaximumInKavc) {
+  both_programs kavc(program_kind::kavc);
+  kavc.load(nan_population);
+  const lines written = kavc.run("montecarlo 3 2");
+  EXPECT_TRUE(has_line(written, "  Non extinct population size (pop*):")) << joined(written);
+  EXPECT_TRUE(has_line(written, "    min  = -")) << joined(written);
+  EXPECT_TRUE(has_line(written, "    max  = -")) << joined(written);
+  EXPECT_TRUE(has_line(written, "    mean = nan")) << joined(written);
+  for (const std::string& line : written) {
+    EXPECT_EQ(line.find("-nan"), std::string::npos) << line;
+    EXPECT_LT(line.size(), 100u) << line;
+  }
+}
+
+TEST(NanPopulation, MonteCarloReportHasNoMinimumOrMaximumInKav) {
+  both_programs kav(program_kind::kav);
+  kav.load(nan_population);
+  const lines written = kav.run("montecarlo 3 2");
+  EXPECT_TRUE(has_line(written, "    min = -")) << joined(written);
+  EXPECT_TRUE(has_line(written, "    max = -")) << joined(written);
+  EXPECT_TRUE(has_line(written, "    mean = nan")) << joined(written);
+  for (const std::string& line : written) {
+    EXPECT_EQ(line.find("-nan"), std::string::npos) << line;
+    EXPECT_LT(line.size(), 100u) << line;
+  }
+}
+
+TEST(NanPopulation, RunTableShowsNan) {
+  both_programs kavc(program_kind::kavc);
+  kavc.load(nan_population);
+  const lines written = kavc.run("run 2 1");
+  ASSERT_GE(written.size(), 3u);
+  EXPECT_EQ(written[0], "    t         n");
+  EXPECT_EQ(written[1], "    0         4");
+  EXPECT_EQ(written[2], "    1       nan");
+}
+
+TEST(HugePopulation, RunTableAndMonteCarloWriteExponents) {
+  // 1e300, then 1e900, 1e2100, 1e4500.
+  const std::string model =
+      "defmod pop(1)\nrel: r\n\ndefrel r\nn = n * n * big\n\ndefvar n = 1\n\ndefvar big = 10^300\n";
+  for (program_kind kind : {program_kind::kavc, program_kind::kav}) {
+    both_programs program(kind);
+    program.load(model);
+    for (const char* command : {"run 4 1", "montecarlo 4 2", "view n"}) {
+      const lines written = program.run(command);
+      ASSERT_FALSE(written.empty()) << command;
+      for (const std::string& line : written) EXPECT_LT(line.size(), 100u) << command << ": " << line;
+    }
+  }
+  both_programs kavc(program_kind::kavc);
+  kavc.load(model);
+  const lines written = kavc.run("run 4 1");
+  // More than 10: one decimal; 4,801 digits: exponent form.
+  EXPECT_TRUE(has_line(written, "    3 1.0e+2100")) << joined(written);
+  EXPECT_TRUE(has_line(written, "    4 1.0e+4500")) << joined(written);
+}
+
+std::string one_entry_model(const std::string& entry) {
+  return "defmod pop(2)\nmat: a\nvec: w\n\ndefmat a(2)\n0.5, f#\n0.3, 0.8\n\ndefvec w(2)\nw1, w2\n\n"
+         "defvar f = " + entry + "\n\ndefvar w1 w2 = 1\n";
+}
+
+TEST(NonFiniteEntry, EveryMatrixAnalysisStopsWithOneMessage) {
+  const lines refused = {"Error: Matrix - matrix entry is not finite"};
+  for (program_kind kind : {program_kind::kavc, program_kind::kav})
+    for (const char* entry : {"4^10000", "-(4^10000)", "2 * 4^10000 - 4^10000"}) {
+      both_programs program(kind);
+      program.load(one_entry_model(entry));
+      for (const char* command : {"prop", "prop a", "sens", "sens a", "sens f", "sens a f", "sens f w1"})
+        EXPECT_EQ(program.run(command), refused) << entry << ": " << command;
+    }
+}
+
+TEST(TinyMatrix, EigenvaluesScaleAndEigenvectorsStay) {
+  testing::capture_output out;
+  const auto e = make_engine(program_kind::kavc, out);
+  const auto plain = testing::make_matrix({{0, 1.5L, 0.8L}, {0.5L, 0, 0}, {0, 0.4L, 0.2L}});
+  const real tiny = 1e-4000L;
+  auto scaled = std::make_unique<real_matrix>(*plain);
+  for (int32_t i = 1; i <= 3; ++i)
+    for (int32_t j = 1; j <= 3; ++j) (*scaled)[i][j] = tiny * (*plain)[i][j];
+  eigen_list unscaled_values, scaled_values;
+  ASSERT_TRUE(eigenvalues(*e, 3, *plain, unscaled_values));
+  ASSERT_TRUE(eigenvalues(*e, 3, *scaled, scaled_values)) << joined(out.lines);
+  EXPECT_FALSE(e->math.error);
+  for (int32_t k = 1; k <= 3; ++k) {
+    const complex_real want{tiny * unscaled_values.values[k].re, tiny * unscaled_values.values[k].im};
+    const complex_real got = scaled_values.values[k];
+    EXPECT_NEAR(got.re / tiny, want.re / tiny, 1e-15L) << k;
+    EXPECT_NEAR(got.im / tiny, want.im / tiny, 1e-15L) << k;
+  }
+  const complex_real lambda = unscaled_values.values[1];
+  complex_vector plain_right{}, scaled_right{}, plain_left{}, scaled_left{};
+  // The same random starts for both matrices.
+  reset_start_generator(*e);
+  ASSERT_TRUE(right_eigenvector(*e, 3, *plain, lambda, plain_right));
+  ASSERT_TRUE(left_eigenvector(*e, 3, *plain, lambda, plain_left));
+  reset_start_generator(*e);
+  ASSERT_TRUE(right_eigenvector(*e, 3, *scaled, scaled_values.values[1], scaled_right)) << joined(out.lines);
+  ASSERT_TRUE(left_eigenvector(*e, 3, *scaled, scaled_values.values[1], scaled_left)) << joined(out.lines);
+  // Unit vectors up to their sign.
+  const real right_sign = plain_right[1].re * scaled_right[1].re < 0 ? -1 : 1;
+  const real left_sign = plain_left[1].re * scaled_left[1].re < 0 ? -1 : 1;
+  for (int32_t i = 1; i <= 3; ++i) {
+    EXPECT_NEAR(scaled_right[i].re, right_sign * plain_right[i].re, 1e-12L) << i;
+    EXPECT_NEAR(scaled_left[i].re, left_sign * plain_left[i].re, 1e-12L) << i;
+  }
+  EXPECT_TRUE(out.lines.empty()) << joined(out.lines);
+}
+
+TEST(TinyMatrix, PropertiesReportWithoutErrors) {
+  for (program_kind kind : {program_kind::kavc, program_kind::kav}) {
+    both_programs program(kind);
+    program.load(
+        "defmod pop(3)\nmat: a\nvec: w\n\ndefmat a(3)\n0, 1.5 * s#, 0.8 * s#\n0.5 * s, 0, 0\n0, 0.4 * s, 0.2 * s\n\n"
+        "defvec w(3)\nw1, w2, w3\n\ndefvar s = 0.1^4000\n\ndefvar w1 w2 w3 = 1\n");
+    const lines written = program.run("prop");
+    ASSERT_FALSE(written.empty());
+    for (const std::string& line : written) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace kav
