@@ -15,6 +15,7 @@
 #include "ggraph.h"
 #include "gkav.h"
 #include "jengine.h"
+#include "jnumber.h"
 #include "jsyntax_print.h"
 #include "jsyntax_text.h"
 #include "jutil.h"
@@ -24,11 +25,7 @@ namespace kav {
 namespace {
 const QRect graphset_design(372, 0, 514, 478);
 
-QString two_decimals(real x) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%1.2Lf", static_cast<long double>(x));
-  return QString::fromLatin1(text);
-}
+QString two_decimals(real x) { return QString::fromStdString(fixed_number_text(x, 2, 1)); }
 
 QString var_name(const engine& e, int32_t var) {
   if (var <= 0 || var > e.st.var_nb) return {};
