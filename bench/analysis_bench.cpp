@@ -22,6 +22,7 @@
 #include "jengine.h"
 #include "jeval_step.h"
 #include "jlandscape.h"
+#include "jmath_fft.h"
 #include "jmath_matrix.h"
 #include "jmatrix_eigen.h"
 #include "jspectrum.h"
@@ -135,12 +136,11 @@ void BM_spectrum_e13(benchmark::State& state) {
     const auto start = clock_type::now();
     const spectrum_result r = power_spectrum(*e, v, m, go_on);
     const auto middle = clock_type::now();
-    std::vector<real> data(4 * m, 0);
-    for (int32_t h = 0; h < m; ++h) data[2 * h] = r.series[h];
+    // The transform the spectrum makes: m real values padded to 2m points.
     const auto before_fft = clock_type::now();
-    fft(data, 1);
+    const std::vector<real> transformed = real_fft(r.series, 2 * static_cast<size_t>(m), 1);
     const auto end = clock_type::now();
-    benchmark::DoNotOptimize(data.data());
+    benchmark::DoNotOptimize(transformed.data());
     whole_seconds += middle - start;
     transform_seconds += end - before_fft;
   }

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "jmath_matrix.h"
@@ -227,34 +225,6 @@ TEST(matrix_routines, CrossCovarianceShiftsTheFirstSeriesForward) {
   std::vector<real> auto_c(1);
   cross_covariance(x, x, auto_c);
   EXPECT_EQ(auto_c[0], 1.25L);  // the variance with divisor N
-}
-
-std::vector<std::complex<long double>> naive_dft(const std::vector<real>& data, int sign) {
-  const size_t m = data.size() / 2;
-  std::vector<std::complex<long double>> out(m);
-  for (size_t k = 0; k < m; ++k)
-    for (size_t j = 0; j < m; ++j)
-      out[k] += std::complex<long double>(data[2 * j], data[2 * j + 1]) *
-                std::polar(1.0L, 2 * std::numbers::pi_v<long double> * sign * j * k / m);
-  return out;
-}
-
-TEST(matrix_routines, FourierTransformMatchesTheDefiningSum) {
-  for (int sign : {1, -1}) {
-    for (size_t m : {1u, 2u, 8u, 64u}) {
-      std::vector<real> data(2 * m);
-      for (size_t i = 0; i < data.size(); ++i) data[i] = std::sin(0.7L * i * i + 1) + 0.1L * i;
-      const auto expected = naive_dft(data, sign);
-      fft(data, sign);
-      for (size_t k = 0; k < m; ++k) {
-        EXPECT_NEAR(data[2 * k], expected[k].real(), 1e-14L) << "m " << m << " k " << k;
-        EXPECT_NEAR(data[2 * k + 1], expected[k].imag(), 1e-14L) << "m " << m << " k " << k;
-      }
-    }
-  }
-  std::vector<real> odd = {1, 2, 3, 4, 5, 6};  // 3 pairs: not a power of 2
-  fft(odd, 1);
-  EXPECT_EQ(odd[2], 3);
 }
 
 TEST(matrix_routines, NormalDistributionFunction) {

@@ -5,6 +5,7 @@
 
 #include "jengine.h"
 #include "jeval_step.h"
+#include "jmath_fft.h"
 #include "jmath_matrix.h"
 
 namespace kav {
@@ -28,21 +29,22 @@ real window_square_sum(int32_t m) {
 }
 
 // Squared moduli folded into m bands: P[0] = |X0|^2 and
-// P[k] = |X[k]|^2 + |X[2m - k]|^2, each divided by 2m S.
-void fold_powers(spectrum_result& r, const std::vector<real>& data) {
+// P[k] = |X[k]|^2 + |X[2m - k]|^2 = 2 |X[k]|^2 (the series is real), each
+// divided by 2m S.
+void fold_powers(spectrum_result& r, const std::vector<real>& x) {
   const int32_t m = r.m;
-  const auto square = [&data](int32_t k) { return data[2 * k] * data[2 * k] + data[2 * k + 1] * data[2 * k + 1]; };
+  const auto square = [&x](int32_t k) { return x[2 * k] * x[2 * k] + x[2 * k + 1] * x[2 * k + 1]; };
   const real scale = 2 * static_cast<real>(m) * window_square_sum(m);
   r.power[0] = square(0) / scale;
-  for (int32_t k = 1; k < m; ++k) r.power[k] = (square(k) + square(2 * m - k)) / scale;
+  for (int32_t k = 1; k < m; ++k) r.power[k] = 2 * square(k) / scale;
 }
 
+// The windowed series, padded with m zeros, through a 2m-point transform.
 void transform(spectrum_result& r) {
   const int32_t m = r.m;
-  std::vector<real> data(static_cast<size_t>(4 * m), 0);  // 2m complex values, the second half zeros
-  for (int32_t h = 0; h < m; ++h) data[2 * h] = window_weight(h, m) * r.series[h];
-  fft(data, 1);
-  fold_powers(r, data);
+  std::vector<real> weighted(static_cast<size_t>(m));
+  for (int32_t h = 0; h < m; ++h) weighted[h] = window_weight(h, m) * r.series[h];
+  fold_powers(r, real_fft(weighted, 2 * static_cast<size_t>(m), 1));
 }
 
 void plot_points(spectrum_result& r) {

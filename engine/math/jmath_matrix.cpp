@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace kav {
@@ -305,48 +304,6 @@ void cross_covariance(std::span<const real> x, std::span<const real> y, std::spa
     real sum = 0;
     for (size_t k = 0; k + lag < n; ++k) sum += (x[k + lag] - mx) * (y[k] - my);
     c[lag] = sum / static_cast<real>(n);
-  }
-}
-
-void fft(std::span<real> data, int sign) {
-  const size_t m = data.size() / 2;
-  if (m == 0 || data.size() % 2 != 0 || (m & (m - 1)) != 0) return;
-  // Bit-reversal permutation of the m pairs.
-  for (size_t i = 0, j = 0; i < m; ++i) {
-    if (j > i) {
-      std::swap(data[2 * j], data[2 * i]);
-      std::swap(data[2 * j + 1], data[2 * i + 1]);
-    }
-    size_t bit = m >> 1;
-    while (bit >= 1 && (j & bit)) {
-      j ^= bit;
-      bit >>= 1;
-    }
-    j |= bit;
-  }
-  // Danielson-Lanczos butterflies, the twiddle factor advanced by the
-  // trigonometric recurrence w = w + w (wpr + i wpi).
-  for (size_t size = 2; size <= m; size *= 2) {
-    const size_t half = size / 2;
-    const real theta = 2 * std::numbers::pi_v<real> / (sign * static_cast<real>(size));
-    const real s = std::sin(theta / 2);
-    const real wpr = -2 * s * s;
-    const real wpi = std::sin(theta);
-    real wr = 1, wi = 0;
-    for (size_t k = 0; k < half; ++k) {
-      for (size_t i = k; i < m; i += size) {
-        const size_t j = i + half;
-        const real tr = wr * data[2 * j] - wi * data[2 * j + 1];
-        const real ti = wr * data[2 * j + 1] + wi * data[2 * j];
-        data[2 * j] = data[2 * i] - tr;
-        data[2 * j + 1] = data[2 * i + 1] - ti;
-        data[2 * i] += tr;
-        data[2 * i + 1] += ti;
-      }
-      const real w_old = wr;
-      wr = wr * wpr - wi * wpi + wr;
-      wi = wi * wpr + w_old * wpi + wi;
-    }
   }
 }
 

@@ -2,13 +2,13 @@
 // eigen-analysis and the analyses: products, norms and scalings, the
 // sign-pattern tests that classify projection matrices, the stationary
 // distribution of a transition matrix, least-squares regression, lagged
-// cross-covariance, the fast Fourier transform and the normal distribution
-// function. All in extended precision; nothing is allocated per call.
+// cross-covariance and the normal distribution function. All in extended
+// precision; nothing is allocated per call.
 //
 // Matrices and vectors have the layout of the store's matrix and vector
 // records: 1-based, rows and columns 1..n of a fixed 101 x 101 array used,
 // index 0 unused, 1 <= n <= maxmat (a larger n is taken as maxmat). Series
-// (regression, covariance, Fourier transform) are 0-based spans sized by the
+// (regression, covariance) are 0-based spans sized by the
 // caller. The routines report no errors: their callers guard the cases they
 // care about.
 #pragma once
@@ -86,11 +86,6 @@ regression_line linear_regression(std::span<const real> x, std::span<const real>
 // c[j] = (1 / N) sum over k = 0..N-1-j of (x[k + j] - mean x)(y[k] - mean y)
 // for each lag j = 0..c.size()-1, N the common length of x and y.
 void cross_covariance(std::span<const real> x, std::span<const real> y, std::span<real> c);
-
-// In-place discrete Fourier transform of m complex numbers held as (re, im)
-// pairs in data (2m reals, m a power of 2; any other length is left as it
-// is): X[k] = sum over j of x[j] exp(2 pi i sign j k / m), unnormalised.
-void fft(std::span<real> data, int sign);
 
 // The standard normal distribution function, (1 + erf(x / sqrt 2)) / 2.
 real normal_cdf(real x);
