@@ -161,6 +161,37 @@ TEST_F(general_demography_test, StageMatrixAgainstReference) {
   EXPECT_NEAR(*g.tbar, 4.0191, 1e-4L);
 }
 
+// A 40-class stage chain (stasis p_i, growth g_i, fertilities F_j in row
+// 1, marked): the next-generation matrix has only row 1, so R0 is its
+// entry (1, 1), the sum of F_j times the expected visits to class j of an
+// individual born in class 1, prod over i < j of g_i / (1 - p_i), divided
+// by 1 - p_j. A long chain needs hundreds of products of the series,
+// whose powers fill in band by band.
+TEST_F(general_demography_test, LongStageChainR0HasItsClosedForm) {
+  constexpr int32_t n = 40;
+  auto a = make_matrix({{0}});
+  std::vector<marked_entry> marks;
+  const auto stasis = [](int32_t i) { return 0.5L + 0.01L * (i % 7); };
+  const auto growth = [](int32_t i) { return 0.3L - 0.004L * i; };
+  const auto fertility = [](int32_t j) { return 0.1L + 0.02L * j; };
+  for (int32_t i = 1; i <= n; ++i) {
+    (*a)[i][i] = stasis(i);
+    if (i < n) (*a)[i + 1][i] = growth(i);
+  }
+  for (int32_t j = 2; j <= n; ++j) {
+    (*a)[1][j] = fertility(j);
+    marks.push_back({1, j});
+  }
+  real r0 = 0, reach = 1;  // reach: the chance to enter class j
+  for (int32_t j = 1; j <= n; ++j) {
+    if (j > 1) r0 += fertility(j) * reach / (1 - stasis(j));
+    reach *= growth(j) / (1 - stasis(j));
+  }
+  const demography g = general(n, *a, marks);
+  ASSERT_EQ(g.r0_result, r0_outcome::found);
+  EXPECT_NEAR(*g.r0, r0, 1e-10L * r0);
+}
+
 TEST_F(general_demography_test, NoMarksGiveOnlyTheEntropyRate) {
   const demography g = general(3, *make_matrix({{0, 1, 3}, {0.5, 0.3, 0.1}, {0, 0.4, 0.8}}), {});
   EXPECT_TRUE(g.h.has_value());

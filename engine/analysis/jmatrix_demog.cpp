@@ -1,6 +1,7 @@
 #include "jmatrix_demog.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "jengine.h"
@@ -104,23 +105,82 @@ struct series_result {
   std::unique_ptr<real_matrix> sum = new_matrix();
 };
 
+// The non-zero entries of a matrix, row by row in increasing column order.
+struct sparse_rows {
+  std::vector<int32_t> starts;  // row i's entries: starts[i] .. starts[i + 1] - 1
+  std::vector<int32_t> columns;
+  std::vector<real> values;
+};
+
+sparse_rows nonzero_entries(int32_t n, const real_matrix& a) {
+  sparse_rows s;
+  s.starts.assign(static_cast<size_t>(n) + 2, 0);
+  for (int32_t i = 1; i <= n; ++i) {
+    s.starts[i] = static_cast<int32_t>(s.columns.size());
+    for (int32_t k = 1; k <= n; ++k)
+      if (a[i][k] != 0) {
+        s.columns.push_back(k);
+        s.values.push_back(a[i][k]);
+      }
+  }
+  s.starts[n + 1] = static_cast<int32_t>(s.columns.size());
+  return s;
+}
+
+// A power of Tr with, for each row, the columns outside which its entries
+// are all zero. Powers of a stage matrix are banded or triangular, so the
+// spans save about half of the work.
+struct matrix_power {
+  std::unique_ptr<real_matrix> value = new_matrix();
+  std::array<int32_t, maxmat + 2> first{}, last{};  // an empty row has first > last
+};
+
+// next := Tr Q, and the series' sum and largest entry updated with it.
+// Each entry of Tr Q is summed over k in increasing order with the zero
+// entries of Tr left out; inside a row's span the terms of Q's zeros are
+// kept (adding a zero changes no sum: a sum that starts at +0 never becomes
+// -0). Q holds the previous power, always finite here, so the sums are
+// those of the full loop. Tr Q rather than Q Tr: both are the next power,
+// and a stage matrix is mostly zeros while its powers soon are not.
+real next_power(int32_t n, const sparse_rows& tr, const matrix_power& q, matrix_power& next, real_matrix& sum) {
+  real largest = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    int32_t first = n + 1, last = 0;
+    for (int32_t e = tr.starts[i]; e < tr.starts[i + 1]; ++e) {
+      first = std::min(first, q.first[tr.columns[e]]);
+      last = std::max(last, q.last[tr.columns[e]]);
+    }
+    next.first[i] = first;
+    next.last[i] = last;
+    real* row = &(*next.value)[i][0];
+    std::fill_n(row + 1, n, real{0});
+    real* sum_row = &sum[i][0];
+    for (int32_t j = first; j <= last; ++j) {
+      real entry = 0;
+      for (int32_t e = tr.starts[i]; e < tr.starts[i + 1]; ++e) entry += tr.values[e] * (*q.value)[tr.columns[e]][j];
+      row[j] = entry;
+      largest = std::max(largest, std::fabs(entry));
+      sum_row[j] += entry;
+    }
+  }
+  return largest;
+}
+
 series_result next_generation_series(int32_t n, const real_matrix& tr) {
   series_result res;
   real_matrix& sum = *res.sum;
-  const std::unique_ptr<real_matrix> power = new_matrix();
-  real_matrix& q = *power;
-  for (int32_t i = 1; i <= n; ++i) q[i][i] = sum[i][i] = 1;
+  const sparse_rows tr_entries = nonzero_entries(n, tr);
+  auto power = std::make_unique<matrix_power>(), next = std::make_unique<matrix_power>();
+  for (int32_t i = 1; i <= n; ++i) {
+    (*power->value)[i][i] = sum[i][i] = 1;
+    power->first[i] = power->last[i] = i;
+  }
   real largest = 1;
   real previous = 1;
   for (int32_t products = 0; products < 10000 && !(largest < 1e-12L); ++products) {
-    matrix_product(n, q, tr, q);
     previous = largest;
-    largest = 0;
-    for (int32_t i = 1; i <= n; ++i)
-      for (int32_t j = 1; j <= n; ++j) {
-        largest = std::max(largest, std::fabs(q[i][j]));
-        sum[i][j] += q[i][j];
-      }
+    largest = next_power(n, tr_entries, *power, *next, sum);
+    std::swap(power, next);
     if (!std::isfinite(largest)) break;
   }
   // A largest entry that stays the same (a class kept with probability 1)

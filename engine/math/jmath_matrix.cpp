@@ -233,36 +233,46 @@ bool is_primitive(int32_t n, const real_matrix& a) {
 // no sum); a round with a non-finite p takes every term.
 real_vector stationary_distribution(int32_t n, const real_matrix& m) {
   n = order(n);
-  // Column i's rows with a non-zero entry: starts[i] .. starts[i + 1] - 1 of rows.
+  // Column i's non-zero entries, kept side by side: rows[r] and values[r]
+  // for r = starts[i] .. starts[i + 1] - 1.
   std::vector<int32_t> rows;
+  std::vector<real> values;
   std::vector<int32_t> starts(static_cast<size_t>(n) + 2);
   for (int32_t i = 1; i <= n; ++i) {
     starts[i] = static_cast<int32_t>(rows.size());
     for (int32_t j = 1; j <= n; ++j)
-      if (m[j][i] != 0) rows.push_back(j);
+      if (m[j][i] != 0) {
+        rows.push_back(j);
+        values.push_back(m[j][i]);
+      }
   }
   starts[n + 1] = static_cast<int32_t>(rows.size());
-  real_vector p{};
-  for (int32_t i = 1; i <= n; ++i) p[i] = 1.0L / n;
+  // Two vectors used in turn: the current p and the next one.
+  std::array<real_vector, 2> vectors{};
+  real_vector* p = &vectors[0];
+  real_vector* q = &vectors[1];
+  for (int32_t i = 1; i <= n; ++i) (*p)[i] = 1.0L / n;
+  bool finite = true;
   for (int32_t round = 0; round < 10000; ++round) {
-    bool finite = true;
-    for (int32_t j = 1; j <= n && finite; ++j) finite = std::isfinite(p[j]);
-    real_vector q{};
+    // A non-finite p takes every term, so that 0 * inf gives its NaN. A
+    // non-finite sum makes the change non-finite too (an overflowing change
+    // only takes the full loop, whose sums are then the same).
     real change = 0;
     for (int32_t i = 1; i <= n; ++i) {
       real sum = 0;
       if (finite) {
-        for (int32_t r = starts[i]; r < starts[i + 1]; ++r) sum += p[rows[r]] * m[rows[r]][i];
+        for (int32_t r = starts[i]; r < starts[i + 1]; ++r) sum += (*p)[rows[r]] * values[r];
       } else {
-        for (int32_t j = 1; j <= n; ++j) sum += p[j] * m[j][i];
+        for (int32_t j = 1; j <= n; ++j) sum += (*p)[j] * m[j][i];
       }
-      q[i] = sum;
-      change += std::fabs(sum - p[i]);
+      (*q)[i] = sum;
+      change += std::fabs(sum - (*p)[i]);
     }
-    p = q;
+    std::swap(p, q);
+    finite = std::isfinite(change);
     if (change < 1e-9L) break;
   }
-  return p;
+  return *p;
 }
 
 namespace {
