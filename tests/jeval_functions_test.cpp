@@ -300,13 +300,29 @@ TEST_F(statistics_test, CountsExtinctionsAndRecolonisations) {
       EXPECT_EQ(s.down_cross, 2);
       EXPECT_EQ(s.up_cross, 1);
       EXPECT_EQ(s.ext_time, 1);
-      EXPECT_EQ(s.extrate, 1);
-      EXPECT_EQ(s.immrate, 0.5L);
-      EXPECT_NEAR(static_cast<double>(s.mean), 1.6, 1e-15);
-      EXPECT_NEAR(static_cast<double>(s.variance), 5.3, 1e-15);  // (34 - 1.6 * 8) / 4
-      EXPECT_EQ(s.meanz, 4);                                      // (5 + 3) / 2
-      EXPECT_EQ(s.variancez, 2);                                  // (34 - 64 / 2) / 1
+      const derived_statistics d = derive_statistics(s);
+      EXPECT_EQ(d.extrate, 1);
+      EXPECT_EQ(d.immrate, 0.5L);
+      EXPECT_NEAR(static_cast<double>(d.mean), 1.6, 1e-15);
+      EXPECT_NEAR(static_cast<double>(d.variance), 5.3, 1e-15);  // (34 - 1.6 * 8) / 4
+      EXPECT_EQ(d.meanz, 4);                                      // (5 + 3) / 2
+      EXPECT_EQ(d.variancez, 2);                                  // (34 - 64 / 2) / 1
     }
+  }
+}
+
+// Right after a restart one value is counted: it is the mean (and the
+// mean above the threshold when it lies above), with no spread and no rates.
+TEST_F(statistics_test, RestartCountsTheCurrentValueAlone) {
+  struct restart_case {
+    real x0;
+    real meanz;
+  };
+  for (const restart_case c : {restart_case{5, 5}, {0.5L, 0}}) {
+    const derived_statistics d = derive_statistics(e.st.vars[start(e, true, c.x0)].stats);
+    EXPECT_EQ(d.mean, c.x0);
+    EXPECT_EQ(d.meanz, c.meanz);
+    for (real zero : {d.variance, d.variancez, d.skewness, d.extrate, d.immrate}) EXPECT_EQ(zero, 0) << c.x0;
   }
 }
 
@@ -360,8 +376,8 @@ TEST_F(statistics_test, KavcKeepsTheSkewnessOfDerivedVariables) {
   const real variance = squares / n;
   const real expected = cubes / (std::sqrt(variance * variance * variance) * n);
   EXPECT_LT(expected, 0);  // a long lower tail
-  EXPECT_NEAR(static_cast<double>(e.st.vars[in_kavc].stats.skewness), static_cast<double>(expected), 1e-15);
-  EXPECT_EQ(kav_engine->st.vars[in_kav].stats.skewness, 0);
+  EXPECT_NEAR(static_cast<double>(derive_statistics(e.st.vars[in_kavc].stats).skewness), static_cast<double>(expected), 1e-15);
+  EXPECT_EQ(derive_statistics(kav_engine->st.vars[in_kav].stats).skewness, 0);
 }
 
 TEST_F(statistics_test, FirstStepsUpToTobsAreIgnoredByStateVariables) {
@@ -374,13 +390,13 @@ TEST_F(statistics_test, FirstStepsUpToTobsAreIgnoredByStateVariables) {
   EXPECT_EQ(s.s1, 11);
   EXPECT_EQ(s.ext_time, 1);
   EXPECT_EQ(s.zero_count, 1);
-  EXPECT_EQ(s.mean, 11.0L / 3);
+  EXPECT_EQ(derive_statistics(s).mean, 11.0L / 3);
   // kavc counts the derived variable from initialisation: 4 steps.
   const time_statistics& d = e.st.vars[derived].stats;
   EXPECT_EQ(d.s1, 16);
   EXPECT_EQ(d.ext_time, 1);
   EXPECT_EQ(d.zero_count, 2);
-  EXPECT_EQ(d.mean, 16.0L / 5);
+  EXPECT_EQ(derive_statistics(d).mean, 16.0L / 5);
 }
 
 TEST_F(statistics_test, PrevfLooksBackThroughTheHistoryRing) {

@@ -102,6 +102,15 @@ bool truncated_int(real x, int32_t& out) {
 }
 
 bool rounded_int(real x, int32_t& out) {
+  // Most arguments are whole already (counts of individuals): take them
+  // without the rounding's library calls.
+  if (fits_int32(x)) {
+    const auto whole = static_cast<int32_t>(x);
+    if (static_cast<real>(whole) == x) {
+      out = whole;
+      return true;
+    }
+  }
   const real r = round_half_even(x);
   if (!fits_int32(r)) return false;
   out = static_cast<int32_t>(r);

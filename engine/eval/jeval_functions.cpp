@@ -200,18 +200,22 @@ real statistic(engine& e, int32_t f, int32_t v) {
   const time_statistics& st = e.st.vars[v].stats;
   switch (f) {
     case fun_textf: return st.ext_time;
-    case fun_meanf: return st.mean;
-    case fun_variancef: return st.variance;
-    case fun_skewnessf: return st.skewness;
-    case fun_cvf: return sd_ratio(st.variance, st.mean);
-    case fun_meanzf: return st.meanz;
-    case fun_variancezf: return st.variancez;
-    case fun_cvzf: return sd_ratio(st.variancez, st.meanz);
     case fun_nzf: return st.zero_count;
     case fun_nef: return st.down_cross;
     case fun_nif: return st.up_cross;
-    case fun_extratef: return st.extrate;
-    case fun_immratef: return st.immrate;
+    default: break;
+  }
+  const derived_statistics d = derive_statistics(st);
+  switch (f) {
+    case fun_meanf: return d.mean;
+    case fun_variancef: return d.variance;
+    case fun_skewnessf: return d.skewness;
+    case fun_cvf: return sd_ratio(d.variance, d.mean);
+    case fun_meanzf: return d.meanz;
+    case fun_variancezf: return d.variancez;
+    case fun_cvzf: return sd_ratio(d.variancez, d.meanz);
+    case fun_extratef: return d.extrate;
+    case fun_immratef: return d.immrate;
     default: return 0;
   }
 }
@@ -294,11 +298,10 @@ void reset_statistics(engine& e, int32_t v) {
   st.s1 = x;
   st.s2 = x * x;
   if (e.program == program_kind::kavc) st.s3 = x * x * x;
-  st.mean = x;
-  if (x < e.settings.ext_threshold) {
+  st.last_below = x < e.settings.ext_threshold;
+  if (st.last_below) {
     st.zero_count = 1;
   } else {
-    st.meanz = x;
     st.z1 = x;
     st.z2 = x * x;
   }
@@ -321,7 +324,6 @@ void record_statistics(engine& e, int32_t v, int32_t previous_ring) {
   const real xp = var.history[previous_ring];
   time_statistics& st = var.stats;
   const int32_t n = derived_rule ? s : s - tobs;  // steps counted
-  const real m = static_cast<real>(n) + 1;         // values counted, the first included
   const bool below = x < theta;
 
   if (st.ext_time == 0 && below) st.ext_time = n;
@@ -334,27 +336,38 @@ void record_statistics(engine& e, int32_t v, int32_t previous_ring) {
   st.s1 += x;
   st.s2 += x * x;
   if (derived_rule) st.s3 += x * x * x;
-  st.mean = st.s1 / m;
-  st.variance = std::max(st.s2 - st.mean * st.s1, 0.0L) / n;
-  const int32_t z = st.zero_count;
-  st.meanz = m > z ? st.z1 / (m - z) : 0;
-  st.variancez = n > z ? std::max(st.z2 - st.z1 * st.z1 / (m - z), 0.0L) / (n - z) : 0;
+  st.counted = n;
+  st.last_below = below;
+  st.third_moment = derived_rule;
   if (below && xp >= theta) ++st.down_cross;
   if (!below && xp < theta) ++st.up_cross;
+}
+
+derived_statistics derive_statistics(const time_statistics& st) {
+  derived_statistics d;
+  const int32_t n = st.counted;
+  const real m = static_cast<real>(n) + 1;  // values counted, the first included
+  const int32_t z = st.zero_count;
+  d.mean = st.s1 / m;
+  d.meanz = m > z ? st.z1 / (m - z) : 0;
+  if (n == 0) return d;  // just restarted: one value, no spread, no rates
+  d.variance = std::max(st.s2 - d.mean * st.s1, 0.0L) / n;
+  d.variancez = n > z ? std::max(st.z2 - st.z1 * st.z1 / (m - z), 0.0L) / (n - z) : 0;
   // The opportunities are the earlier values on the right side of the threshold.
-  if (below) {
-    st.extrate = m > z ? st.down_cross / (m - z) : 0;
-    st.immrate = z > 1 ? static_cast<real>(st.up_cross) / (z - 1) : 0;
+  if (st.last_below) {
+    d.extrate = m > z ? st.down_cross / (m - z) : 0;
+    d.immrate = z > 1 ? static_cast<real>(st.up_cross) / (z - 1) : 0;
   } else {
-    st.extrate = n > z ? static_cast<real>(st.down_cross) / (n - z) : 0;
-    st.immrate = z > 0 ? static_cast<real>(st.up_cross) / z : 0;
+    d.extrate = n > z ? static_cast<real>(st.down_cross) / (n - z) : 0;
+    d.immrate = z > 0 ? static_cast<real>(st.up_cross) / z : 0;
   }
-  if (derived_rule) {
-    const real v3 = st.variance * st.variance * st.variance;
-    st.skewness = st.variance > 0
-                      ? (st.s3 - (3 * st.s2 - 2 * st.mean * st.s1) * st.mean) / (std::sqrt(v3) * n)
-                      : 0;
+  if (st.third_moment) {
+    const real v3 = d.variance * d.variance * d.variance;
+    d.skewness = d.variance > 0
+                     ? (st.s3 - (3 * st.s2 - 2 * d.mean * st.s1) * d.mean) / (std::sqrt(v3) * n)
+                     : 0;
   }
+  return d;
 }
 
 // ---- variable-argument check -------------------------------------------------

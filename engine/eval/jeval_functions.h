@@ -18,6 +18,7 @@
 namespace kav {
 
 struct engine;
+struct time_statistics;
 
 // A call of predefined function f (1..31) with its actual arguments from
 // cell first_arg on.
@@ -29,6 +30,15 @@ void record_statistics(engine& e, int32_t v, int32_t previous_ring);
 
 // Restarts v's history and statistics from its current value.
 void reset_statistics(engine& e, int32_t v);
+
+// The statistics formed from a variable's sums and counts as they stood at
+// its last recorded value.
+struct derived_statistics {
+  real mean = 0, variance = 0, skewness = 0;
+  real meanz = 0, variancez = 0;
+  real extrate = 0, immrate = 0;
+};
+derived_statistics derive_statistics(const time_statistics& st);
 
 // Reports each statistic function whose first call in the definition is not
 // given a variable name ("variable name expected in function ...").

@@ -59,14 +59,26 @@ double poisson_ptrs(generator_state& g, double mean) {
   }
 }
 
+// q^n by repeated squaring: a few products where the library's pow takes
+// a logarithm and an exponential.
+double integer_power(double q, int32_t n) {
+  double result = 1;
+  for (; n > 0; n >>= 1) {
+    if (n & 1) result *= q;
+    q *= q;
+  }
+  return result;
+}
+
 // Inversion for n p < 10 (p <= 1/2): walks the distribution from 0 with
 // the ratio of successive probabilities.
 double binomial_inversion(generator_state& g, int32_t n, double p) {
   const double q = 1 - p;
   const double ratio = p / q;
   const double a = (n + 1) * ratio;
+  const double none = integer_power(q, n);  // the chance of no success
   for (;;) {
-    double probability = std::pow(q, n);
+    double probability = none;
     double u = static_cast<double>(uniform(g));
     int32_t k = 0;
     while (u > probability) {

@@ -87,17 +87,20 @@ struct real_entry {
   int32_t link = 0;  // next entry of the chain (free or in use) it belongs to
 };
 
-// Per-variable time statistics, reset at initialisation and updated each step.
+// Per-variable time statistics, reset at initialisation and updated each
+// step: the sums and counts only. Means, variances and rates are formed
+// from them when a statistic function reads them (`derive_statistics`),
+// which costs a few divisions per read instead of per variable and step.
 struct time_statistics {
   int32_t ext_time = 0;     // first step below the extinction threshold (E)
   int32_t zero_count = 0;   // recorded values below the threshold (z)
   int32_t down_cross = 0;   // downward crossings of the threshold (ne)
   int32_t up_cross = 0;     // upward crossings of the threshold (ni)
+  int32_t counted = 0;      // steps counted since the restart (n); values counted are n + 1
+  bool last_below = false;  // the last value recorded was below the threshold
+  bool third_moment = false;  // s3 is counted along: the skewness is defined
   real s1 = 0, s2 = 0, s3 = 0;  // sums of values, squares, cubes
   real z1 = 0, z2 = 0;          // sum and sum of squares above the threshold
-  real mean = 0, variance = 0, skewness = 0;
-  real meanz = 0, variancez = 0;
-  real extrate = 0, immrate = 0;
 };
 
 struct variable_record {
