@@ -9,6 +9,7 @@
 #include "engine_fixture.h"
 #include "jcompil.h"
 #include "jeval.h"
+#include "jeval_functions.h"
 #include "term_builder.h"
 
 namespace kav {
@@ -351,10 +352,12 @@ snapshot take_snapshot(const engine& e) {
   for (int32_t v = 1; v <= st.var_nb; ++v) {
     const variable_record& r = st.vars[v];
     const time_statistics& x = r.stats;
-    s.values.insert(s.values.end(), {r.initial, r.value, x.s1, x.s2, x.s3, x.z1, x.z2, x.mean,
-                                     x.variance, x.skewness, x.meanz, x.variancez, x.extrate, x.immrate});
+    const derived_statistics d = derive_statistics(x);
+    s.values.insert(s.values.end(), {r.initial, r.value, x.s1, x.s2, x.s3, x.z1, x.z2, d.mean,
+                                     d.variance, d.skewness, d.meanz, d.variancez, d.extrate, d.immrate});
     s.values.insert(s.values.end(), r.history.begin(), r.history.end());
-    s.counts.insert(s.counts.end(), {x.ext_time, x.zero_count, x.down_cross, x.up_cross});
+    s.counts.insert(s.counts.end(), {x.ext_time, x.zero_count, x.down_cross, x.up_cross, x.counted,
+                                     x.last_below, x.third_moment});
   }
   for (int32_t k = 1; k <= st.rel_nb; ++k) s.values.insert(s.values.end(), {st.rels[k].initial, st.rels[k].value});
   for (int32_t k = 1; k <= st.vec_nb; ++k)
