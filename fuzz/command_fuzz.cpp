@@ -1,0 +1,263 @@
+// Feeds arbitrary bytes as the lines of a command file to the command table
+// of either program, through the program's own front (kavc_front with
+// kavc's table, kav_front with kav's table and a window that shows
+// nothing), on one of two fixed models: a stochastic matrix model and a
+// relation model with a user function. The first byte chooses the program
+// (lowest bit), the model (next bit) and the variates (exact or fast); the
+// other bytes are the command lines. Output goes nowhere.
+//
+// Every input starts afresh: the model is compiled again into an emptied
+// store, with the generators and run settings of a program just started,
+// so that an input does the same thing every time it is run.
+//
+// Runs are bounded by a budget of time steps per input, spent through the
+// programs' own break mechanisms (kavc's command control, kav's break key):
+// once it is spent every run, Monte Carlo run, parameter run and analysis
+// stops after its current step as it would for a user's break. A command
+// that would reach outside the process (file, save: files named by the
+// input; tempo: a pause) is skipped. kavc's calculator reads its lines from
+// the input, as it reads them from a command file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jcompil.h"
+#include "jcommand.h"
+#include "jengine.h"
+#include "jeval_step.h"
+#include "jinterp.h"
+#include "jmath_random.h"
+#include "jsymb.h"
+#include "jsyntax_text.h"
+#include "qinterp.h"
+
+namespace {
+
+// Time steps one input may take, over all its commands: well under a
+// second under the sanitizers.
+constexpr int64_t step_budget = 5000;
+
+const char* const matrix_model = R"(
+{ A stage-classified plant whose fertility and seedling survival vary
+{ from year to year.
+
+defmod plant(3)
+mat: a
+vec: n
+
+defmat a(3)
+0, f2#, f3#
+s1, 0.3, 0.1
+0, s2, 0.8
+
+defvec n(3)
+n1, n2, n3
+
+defvar f2 = 1.2 + rand(0.6)
+
+defvar f3 = 2.5
+
+defvar s1 = 0.5 * (1 - rand(0.3))
+
+defvar s2 = 0.4
+
+defvar n1 n2 n3 = 10
+)";
+
+const char* const relation_model = R"(
+{ Juveniles and adults with demographic stochasticity: Poisson births,
+{ binomial survival, adult survival falling with density.
+
+defmod pop(2)
+rel: rjuv, radult
+
+defrel rjuv
+juv = poissonf(adult, fec)
+
+defrel radult
+adult = binomf(juv, sjuv) + binomf(adult, surv(adult, k))
+
+deffun surv(n, c) = smax / (1 + n / c)
+
+defvar fec = 0.9
+
+defvar sjuv = 0.4
+
+defvar smax = 0.85
+
+defvar k = 200
+
+defvar juv = 10
+
+defvar adult = 25
+
+defvar total = juv + adult
+)";
+
+struct store_exhausted {};
+
+// Drops every line, or with KAV_FUZZ_SHOW set in the environment writes
+// it to standard error (to see what an input does); a fatal error unwinds
+// to the fuzz entry point.
+class fuzz_output final : public kav::text_output {
+ public:
+  void write_line(std::string_view line) override {
+    if (show_) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+  void write_block(const std::vector<std::string>& lines) override {
+    for (const std::string& line : lines) write_line(line);
+  }
+  void module_error(std::string_view prefix, std::string_view message) override {
+    if (show_) write_line("Error: " + std::string(prefix) + std::string(message));
+  }
+  void fatal(std::string_view, std::string_view) override { throw store_exhausted{}; }
+
+ private:
+  bool show_ = std::getenv("KAV_FUZZ_SHOW") != nullptr;
+};
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char ch : text) {
+    if (ch != '\n') {
+      line.push_back(ch);
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The command lines of one input, read in order by the command loop and
+// by kavc's calculator.
+class input_lines final : public kav::line_source {
+ public:
+  explicit input_lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  bool next(std::string& line) {
+    if (next_ >= lines_.size()) return false;
+    line = lines_[next_++];
+    return true;
+  }
+  bool read_line(std::string_view, std::string& line) override { return next(line); }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+// The step budget, asked after every step by both programs' break checks.
+class step_budget_left {
+ public:
+  bool spent() { return ++steps_ > step_budget; }
+
+ private:
+  int64_t steps_ = 0;
+};
+
+class budget_control final : public kav::command_control {
+ public:
+  explicit budget_control(step_budget_left& budget) : budget_(budget) {}
+  bool break_requested() override { return budget_.spent(); }
+
+ private:
+  step_budget_left& budget_;
+};
+
+// kav's main window reduced to its break key.
+class budget_window final : public kav::kav_window {
+ public:
+  explicit budget_window(step_budget_left& budget) : budget_(budget) {}
+  void status_run(std::string_view) override {}
+  void status_t_exec(int64_t) override {}
+  void status_time() override {}
+  void status_traj(int32_t) override {}
+  void procproc() override {}
+  bool take_break() override { return budget_.spent(); }
+  bool transcript_on() const override { return on_; }
+  void set_transcript_on(bool on) override { on_ = on; }
+
+ private:
+  step_budget_left& budget_;
+  bool on_ = true;
+};
+
+// Whether a command line may run here: not one that writes or reads files
+// the input names, nor a pause.
+bool allowed(std::span<const kav::command_entry> table, const std::string& line) {
+  const std::string text = kav::trim_text(kav::lower_text(line));
+  const char key = kav::command_key_of(table, kav::first_word(text).first);
+  if (key == kav::no_command_key) return true;
+  for (std::string_view word : {"file", "save", "tempo"})
+    if (key == kav::command_key_of(table, word)) return false;
+  return true;
+}
+
+// The engine as a program leaves it at start-up with the model compiled.
+void start_afresh(kav::engine& e, const char* model, bool fast_variates) {
+  kav::reset_generator(e);
+  e.rng.fast = fast_variates;
+  e.settings = {};
+  e.settings.carlo_threads = 1;  // the fuzzer's own thread only
+  e.reader = {};
+  e.ev.error = false;
+  kav::reset_store(e);
+  std::vector<std::string> lines;
+  for (const std::string& line : split_lines(model)) lines.push_back(kav::trim_text(kav::lower_text(line)));
+  kav::compile(e, lines);
+  kav::initialise(e);
+}
+
+void run_lines(kav::command_session& session, std::span<const kav::command_entry> table, input_lines& lines) {
+  std::string line;
+  while (!session.quit && lines.next(line)) {
+    if (line.size() > kav::max_line_length || !allowed(table, line)) continue;
+    session.e.out->write_line("> " + line);
+    kav::execute_command(session, table, line);
+  }
+}
+
+void run_kavc(kav::engine& e, input_lines& lines, step_budget_left& budget) {
+  kav::kavc_front front(lines);
+  budget_control control(budget);
+  front.set_control(&control);
+  kav::set_default_text_list(e, front.text_capacity());
+  kav::command_session session{e, front};
+  run_lines(session, kav::kavc_commands(), lines);
+}
+
+void run_kav(kav::engine& e, input_lines& lines, step_budget_left& budget) {
+  budget_window window(budget);
+  kav::kav_front front(window);
+  kav::set_default_text_list(e, front.text_capacity());
+  kav::command_session session{e, front};
+  run_lines(session, kav::kav_commands(), lines);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  static fuzz_output out;
+  static const std::unique_ptr<kav::engine> kav_engine = kav::make_engine(kav::program_kind::kav, out);
+  static const std::unique_ptr<kav::engine> kavc_engine = kav::make_engine(kav::program_kind::kavc, out);
+  const bool kavc = (data[0] & 1) == 0;
+  kav::engine& e = kavc ? *kavc_engine : *kav_engine;
+  input_lines lines(split_lines(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)));
+  step_budget_left budget;
+  try {
+    start_afresh(e, (data[0] & 2) == 0 ? matrix_model : relation_model, (data[0] & 4) != 0);
+    if (kavc) run_kavc(e, lines, budget);
+    else run_kav(e, lines, budget);
+  } catch (const store_exhausted&) {
+  }
+  return 0;
+}

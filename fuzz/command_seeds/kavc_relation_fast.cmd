@@ -1,0 +1,2 @@
+montecarlo 20 50
+run 20 4
