@@ -46,19 +46,22 @@ std::string padded(std::string text, const conversion& c) {
 
 bool is_fixed_letter(char letter) { return letter == 'f' || letter == 'F'; }
 
+// Whether x's fixed-point text by c, without its padding, runs over
+// max_fixed_length characters. A value of 1e40 or more has more digits
+// than that before the point alone; it is not written out to be measured,
+// since writing the thousands of digits of a large long double costs
+// milliseconds.
+bool fixed_text_too_long(conversion c, real x) {
+  if (std::fabs(x) >= 1e40L) return true;
+  c.width = -1;
+  return c_format(spec_text(c, "L"), x).size() > static_cast<std::size_t>(max_fixed_length);
+}
+
 // The text of x by conversion c (a floating one), under the two rules.
 std::string real_text(conversion c, real x) {
   if (std::isnan(x)) return padded(c.letter >= 'a' ? "nan" : "NAN", c);
-  std::string text = c_format(spec_text(c, "L"), x);
-  if (!is_fixed_letter(c.letter)) return text;
-  std::size_t unpadded = text.size();
-  if (c.width > max_fixed_length) {
-    conversion bare = c;
-    bare.width = -1;
-    unpadded = c_format(spec_text(bare, "L"), x).size();
-  }
-  if (unpadded <= static_cast<std::size_t>(max_fixed_length)) return text;
-  c.letter = c.letter == 'f' ? 'e' : 'E';
+  if (is_fixed_letter(c.letter) && std::isfinite(x) && fixed_text_too_long(c, x))
+    c.letter = c.letter == 'f' ? 'e' : 'E';
   return c_format(spec_text(c, "L"), x);
 }
 
