@@ -41,7 +41,7 @@ namespace {
 
 // Time steps one input may take, over all its commands: well under a
 // second under the sanitizers.
-constexpr int64_t step_budget = 5000;
+constexpr int64_t step_budget = 10000;
 
 const char* const matrix_model = R"(
 { A stage-classified plant whose fertility and seedling survival vary
