@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -246,6 +247,29 @@ TEST_F(carlo_break_test, ThreadCountFollowsSettingTrajectoriesAndMemory) {
   EXPECT_EQ(carlo_thread_count(e, r, list), 1);
   o.interval = 0;
   EXPECT_EQ(carlo_thread_count(e, r, list), 2);
+}
+
+// Records the steps it is shown, as (trajectory, step) pairs.
+class step_recorder final : public carlo_observer {
+ public:
+  int32_t interval = 1;
+  std::vector<std::pair<int32_t, int32_t>> seen;
+  int32_t step_interval(const carlo_result&) override { return interval; }
+  void carlo_step(engine&, const trajectory_state& t, int32_t i) override { seen.emplace_back(t.number, i); }
+};
+
+TEST_F(carlo_break_test, AnObserverSeesTheStepsItWatchesOnAnyThreadCount) {
+  for (const int32_t threads : {1, 2}) {
+    e.settings.carlo_threads = threads;
+    step_recorder every_fourth, none;
+    every_fourth.interval = 4;
+    none.interval = 0;
+    carlo_observer* list[2] = {&every_fourth, &none};
+    monte_carlo(e, {10, 2, 0, 1e7L}, list);
+    const std::vector<std::pair<int32_t, int32_t>> expected{{1, 4}, {1, 8}, {2, 4}, {2, 8}};
+    EXPECT_EQ(every_fourth.seen, expected) << threads;
+    EXPECT_TRUE(none.seen.empty()) << threads;
+  }
 }
 
 TEST(kavc_options_test, ThreadsAndVariates) {

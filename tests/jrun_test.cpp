@@ -103,6 +103,34 @@ TEST_F(run_test, AnObserverCanEndTheLoopAndTheEndStillComes) {
   EXPECT_EQ(st.vars[st.time_var].value, 1);
 }
 
+// Watches every k-th step only, and counts the questions asked after steps.
+class sparse_watcher final : public run_observer {
+ public:
+  explicit sparse_watcher(int32_t k) : k_(k) {}
+  std::vector<int32_t> steps;
+  int32_t questions = 0;
+  void run_step(engine&, const run_record&, int32_t i) override { steps.push_back(i); }
+  bool run_continues(engine&) override { return ++questions > 0; }
+  int32_t step_interval(const run_record&) override { return k_; }
+
+ private:
+  int32_t k_;
+};
+
+TEST_F(run_test, AnObserverIsCalledOnlyAtTheStepsItWatches) {
+  testing::define_birds(e);
+  initialise(e);
+  sparse_watcher every_third(3), none(0);
+  run_observer* list[3] = {&every_third, &none, &watcher};
+  run(e, 10, 1, list);
+  EXPECT_EQ(every_third.steps, (std::vector<int32_t>{3, 6, 9}));
+  EXPECT_TRUE(none.steps.empty());
+  // Whether to go on is still asked after every step.
+  EXPECT_EQ(every_third.questions, 10);
+  EXPECT_EQ(none.questions, 10);
+  EXPECT_EQ(watcher.events.size(), 12u);
+}
+
 TEST_F(run_test, FilesGetTheStartAndEverySthStepAndAreFlushed) {
   testing::define_birds(e);
   initialise(e);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "jcarlo_parallel.h"
 #include "jcarlo_trajectory.h"
@@ -127,10 +129,26 @@ void clear_result(const engine& e, const carlo_request& request, carlo_result& r
   for (int32_t k = 1; k <= e.text.count; ++k) result.text[k].var = e.text.vars[k];
 }
 
+// An observer and the interval of the steps it watches (0: none).
+struct step_watcher {
+  carlo_observer* observer = nullptr;
+  int32_t interval = 0;
+};
+
+std::vector<step_watcher> watchers_of(const carlo_result& result, carlo_observers observers) {
+  std::vector<step_watcher> watchers;
+  for (carlo_observer* o : observers) {
+    const int32_t k = o->step_interval(result);
+    if (k > 0) watchers.push_back({o, k});
+  }
+  return watchers;
+}
+
 // One trajectory; false when an observer broke the run off. The course
-// samples wait in `course` until the trajectory ends.
+// samples wait in `course` until the trajectory ends. Each observer's
+// carlo_step comes at the steps it watches only, as on several threads.
 bool run_trajectory(engine& e, int32_t j, carlo_result& result, trajectory_course& course,
-                    carlo_observers observers) {
+                    carlo_observers observers, std::span<const step_watcher> watchers) {
   trajectory_state trajectory;
   start_trajectory(e, trajectory, j);
   for (carlo_observer* o : observers) o->trajectory_start(e, trajectory);
@@ -139,7 +157,8 @@ bool run_trajectory(engine& e, int32_t j, carlo_result& result, trajectory_cours
     advance_step(e);
     check_fates(e, result.request, trajectory, i);
     sample_course(e, trajectory, result.interval, i, course);
-    for (carlo_observer* o : observers) o->carlo_step(e, trajectory, i);
+    for (const step_watcher& w : watchers)
+      if (i % w.interval == 0) w.observer->carlo_step(e, trajectory, i);
     if (!all_continue(e, observers)) return false;
   }
   finish_trajectory(e, trajectory, course, result, observers);
@@ -225,8 +244,9 @@ bool monte_carlo(engine& e, const carlo_request& request, carlo_observers observ
     completed = parallel_trajectories(e, *result, observers, threads);
   } else {
     auto course = std::make_unique<trajectory_course>();
+    const std::vector<step_watcher> watchers = watchers_of(*result, observers);
     for (loop_count j = 1; j <= request.trajectories && completed; ++j)
-      completed = run_trajectory(e, static_cast<int32_t>(j), *result, *course, observers);
+      completed = run_trajectory(e, static_cast<int32_t>(j), *result, *course, observers, watchers);
   }
   flush_files(e);
   if (completed)

@@ -109,12 +109,11 @@ class carlo_observer {
   // several threads also asks it while it waits for a trajectory.
   virtual bool carlo_continues(engine&) { return true; }
   // The steps whose carlo_step this observer needs, asked after
-  // carlo_start: the multiples of the answer, or none for 0. A run on
-  // several threads computes trajectories ahead on copies of the engine and
-  // then shows each to the observers in order, calling carlo_step only at
-  // these steps with the engine holding that step's values (variables,
-  // vectors, relations, populations and the time); on one thread every
-  // step is shown.
+  // carlo_start: the multiples of the answer, or none for 0; carlo_step
+  // comes at these steps only. A run on several threads computes
+  // trajectories ahead on copies of the engine and then shows each to the
+  // observers in order, with the engine holding that step's values
+  // (variables, vectors, relations, populations and the time).
   virtual int32_t step_interval(const carlo_result&) { return 1; }
 };
 

@@ -2,6 +2,7 @@
 // thread.
 #include "jcarlo_parallel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -125,27 +126,30 @@ struct trajectory_record {
 };
 
 // The steps the observers watch: multiples of any of their intervals.
+// intervals[k] is observer k's, 0 when it watches none.
 struct step_watch {
   std::vector<int32_t> intervals;
   bool watches(int32_t i) const {
     for (int32_t k : intervals)
-      if (i % k == 0) return true;
+      if (k > 0 && i % k == 0) return true;
     return false;
+  }
+  bool watches(size_t observer, int32_t i) const {
+    const int32_t k = intervals[observer];
+    return k > 0 && i % k == 0;
   }
   // Snapshots one trajectory keeps: time 0, the watched steps, the end.
   size_t snapshots(int32_t steps) const {
     size_t count = 2;
-    for (int32_t k : intervals) count += static_cast<size_t>(steps / k);
+    for (int32_t k : intervals)
+      if (k > 0) count += static_cast<size_t>(steps / k);
     return count;
   }
 };
 
 step_watch watch_of(const carlo_result& result, carlo_observers observers) {
   step_watch w;
-  for (carlo_observer* o : observers) {
-    const int32_t k = o->step_interval(result);
-    if (k > 0) w.intervals.push_back(k);
-  }
+  for (carlo_observer* o : observers) w.intervals.push_back(std::max(o->step_interval(result), 0));
   return w;
 }
 
@@ -301,7 +305,7 @@ class worker_threads {
 // Shows trajectory r to the observers as the loop on one thread would have,
 // then adds it; false when an observer broke the run off.
 bool take(engine& e, const trajectory_record& r, carlo_result& result, carlo_observers observers,
-          int32_t size) {
+          const step_watch& watch, int32_t size) {
   size_t next_text = 0;
   const auto write_texts_until = [&](int32_t step) {
     while (next_text < r.texts.size() && r.texts[next_text].step <= step) write_recorded(e, r.texts[next_text++]);
@@ -315,7 +319,8 @@ bool take(engine& e, const trajectory_record& r, carlo_result& result, carlo_obs
     write_texts_until(w.step);
     values += size;
     load_values(e, values, w.step);
-    for (carlo_observer* o : observers) o->carlo_step(e, w.trajectory, w.step);
+    for (size_t k = 0; k < observers.size(); ++k)
+      if (watch.watches(k, w.step)) observers[k]->carlo_step(e, w.trajectory, w.step);
     if (!all_continue(e, observers)) return false;
   }
   write_texts_until(std::numeric_limits<int32_t>::max());
@@ -364,7 +369,7 @@ bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers obse
     const auto j = static_cast<int32_t>(next);
     const trajectory_record* r = p.wait(j, [&] { return all_continue(e, observers); });
     if (r == nullptr || r->abandoned) return false;
-    if (!take(e, *r, result, observers, size)) return false;
+    if (!take(e, *r, result, observers, plan.watch, size)) return false;
     p.taken(j);
     // Between two trajectories too: one whose steps nobody watches is not
     // asked otherwise.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "jengine.h"
 #include "jnumber.h"
@@ -41,11 +42,32 @@ bool all_continue(engine& e, run_observers observers) {
   return go_on;
 }
 
+// An observer with the next step it watches (a multiple of its interval).
+struct step_watcher {
+  run_observer* observer = nullptr;
+  loop_count interval = 0;
+  loop_count next = 0;
+};
+
+std::vector<step_watcher> watchers_of(const run_record& r, run_observers observers) {
+  std::vector<step_watcher> watchers;
+  for (run_observer* o : observers) {
+    const int32_t k = o->step_interval(r);
+    if (k > 0) watchers.push_back({o, k, k});
+  }
+  return watchers;
+}
+
 // The steps of one run; false when an observer broke it off.
 bool step_loop(engine& e, const run_record& r, run_observers observers, bool write_files) {
+  std::vector<step_watcher> watchers = watchers_of(r, observers);
   for (loop_count i = 1; i <= r.steps; ++i) {
     advance_step(e);
-    for (run_observer* o : observers) o->run_step(e, r, static_cast<int32_t>(i));
+    for (step_watcher& w : watchers) {
+      if (i != w.next) continue;
+      w.next += w.interval;
+      w.observer->run_step(e, r, static_cast<int32_t>(i));
+    }
     if (write_files && i % r.interval == 0) write_file_lines(e, current_time(e), false);
     if (!all_continue(e, observers)) return false;
   }

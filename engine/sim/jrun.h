@@ -64,6 +64,10 @@ class run_observer {
   virtual void run_end(engine&, const run_record&) {}
   // Asked after every step; false ends the loop after this step.
   virtual bool run_continues(engine&) { return true; }
+  // The steps whose run_step this observer needs, asked after run_start:
+  // the multiples of the answer, or none for 0. An observer that keeps
+  // only every k-th step is then not called at the others.
+  virtual int32_t step_interval(const run_record&) { return 1; }
 };
 
 using run_observers = std::span<run_observer* const>;
