@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "jgraph_plot.h"
@@ -76,44 +77,193 @@ void curve_path(const canvas& c, const std::vector<QPolygon>& pieces) {
   if (!path.isEmpty()) c.painter.drawPath(path);
 }
 
-// The polyline through points first..n of xs, ys; undefined values break
-// the line.
-void polyline(const canvas& c, const std::vector<real>& xs, const std::vector<real>& ys,
-              int32_t first, int32_t n) {
-  if (c.vector) {
-    std::vector<QPolygon> pieces(1);
-    for (int32_t i = first; i <= n; ++i) {
-      if (finite_point(xs[at(i)], ys[at(i)]))
-        pieces.back().append(c.data(xs[at(i)], ys[at(i)]));
-      else if (!pieces.back().isEmpty())
-        pieces.emplace_back();
-    }
-    std::erase_if(pieces, [](const QPolygon& piece) { return piece.size() < 2; });
-    return curve_path(c, pieces);
-  }
-  QPolygon line;
-  line.reserve(n - first + 1);
-  auto flush = [&] {
-    if (line.size() > 1) c.painter.drawPolyline(line);
-    line.clear();
-  };
-  for (int32_t i = first; i <= n; ++i) {
-    if (!finite_point(xs[at(i)], ys[at(i)])) {
-      flush();
-      continue;
-    }
-    line.append(c.data(xs[at(i)], ys[at(i)]));
-  }
-  flush();
+}  // namespace
+
+namespace {
+
+// A run of consecutive points in one pixel column: line[start..end).
+struct column_run {
+  qsizetype start = 0, end = 0;
+};
+
+column_run run_at(const QPolygon& line, qsizetype start) {
+  qsizetype end = start + 1;
+  while (end < line.size() && line[end].x() == line[start].x()) ++end;
+  return {start, end};
 }
 
-void points(const canvas& c, const std::vector<real>& xs, const std::vector<real>& ys,
-            int32_t first, int32_t n) {
-  QPolygon dots;
-  dots.reserve(n - first + 1);
-  for (int32_t i = first; i <= n; ++i)
-    if (finite_point(xs[at(i)], ys[at(i)])) dots.append(c.data(xs[at(i)], ys[at(i)]));
-  c.painter.drawPoints(dots);
+bool inside(const QRect& area, const QPolygon& line, column_run run) {
+  for (qsizetype i = run.start; i < run.end; ++i)
+    if (!area.contains(line[i])) return false;
+  return true;
+}
+
+// The vertical moves of a run: the column's extremes, the directions of
+// the first and the last move (+1 down, -1 up, 0 when the run stays on one
+// pixel), where the last move starts, and whether a move other than the
+// first leaves the lowest pixel (the highest y).
+struct run_moves {
+  int top = 0, bottom = 0;
+  int first = 0, last = 0;
+  int last_from = 0;
+  bool bottom_left = false;
+};
+
+run_moves moves_of(const QPolygon& line, column_run run) {
+  run_moves m;
+  m.top = m.bottom = line[run.start].y();
+  for (qsizetype i = run.start + 1; i < run.end; ++i) {
+    const int from = line[i - 1].y(), to = line[i].y();
+    if (to == from) continue;
+    m.top = std::min(m.top, to);
+    m.bottom = std::max(m.bottom, to);
+    m.last = to > from ? 1 : -1;
+    m.last_from = from;
+    if (m.first == 0) m.first = m.last;
+  }
+  bool first_move = true;
+  for (qsizetype i = run.start + 1; i < run.end; ++i) {
+    const int from = line[i - 1].y(), to = line[i].y();
+    if (to == from) continue;
+    if (from == m.bottom && !first_move) m.bottom_left = true;
+    first_move = false;
+  }
+  return m;
+}
+
+// A run's pixels, as Qt draws them: a move down covers its first pixel up
+// to the one before its end, a move up its end pixel up to the one before
+// its start, and a move that turns back also covers its start. So the run
+// covers every pixel from its top to its bottom, the bottom pixel only
+// when a move other than the first leaves it, and what it leaves for the
+// next segment is the direction of its last move and its last point. The
+// path kept has the same first move, reaches both ends, leaves the bottom
+// again and arrives at the last point as the run does. A run whose bottom
+// is not left again stays as it is.
+void keep_run(const QPolygon& line, column_run run, QPolygon& kept) {
+  const run_moves m = moves_of(line, run);
+  const int column = line[run.start].x();
+  const int start = line[run.start].y(), end = line[run.end - 1].y();
+  const auto keep = [&kept, column](int y) {
+    const QPoint p(column, y);
+    if (kept.isEmpty() || kept.constLast() != p) kept.append(p);
+  };
+  if (m.first == 0) return keep(start);
+  if (!m.bottom_left) {
+    for (qsizetype i = run.start; i < run.end; ++i) kept.append(line[i]);
+    return;
+  }
+  keep(start);
+  int at = m.first > 0 ? m.bottom : m.top;
+  int moving = m.first;
+  keep(at);
+  // The other end; the top is covered already when the run starts there.
+  const int other = m.first > 0 ? m.top : m.bottom;
+  if (other != start || other == m.bottom) {
+    at = other;
+    moving = -moving;
+    keep(at);
+  }
+  // Arrive at the last point as the run does, by way of the start of its
+  // last move, also when the path would end on the bottom without leaving
+  // it.
+  const int arriving = end == at ? moving : (end > at ? 1 : -1);
+  if (arriving != m.last || (at == m.bottom && end == m.bottom)) keep(m.last_from);
+  keep(end);
+}
+
+}  // namespace
+
+QPolygon column_runs(const QPolygon& line, const QRect& area) {
+  QPolygon kept;
+  kept.reserve(std::min<qsizetype>(line.size(), 5 * 4096));
+  qsizetype start = 0;
+  while (start < line.size()) {
+    const column_run run = run_at(line, start);
+    const bool end_run = run.start == 0 || run.end == line.size();
+    if (end_run || !inside(area, line, run)) {
+      for (qsizetype i = run.start; i < run.end; ++i) kept.append(line[i]);
+    } else {
+      keep_run(line, run, kept);
+    }
+    start = run.end;
+  }
+  return kept;
+}
+
+QPolygon pixels_by_rows(const QPolygon& dots, const QRect& area) {
+  if (area.isEmpty()) return dots;
+  const auto width = static_cast<size_t>(area.width());
+  std::vector<uint64_t> lit((width * static_cast<size_t>(area.height()) + 63) / 64, 0);
+  qsizetype count = 0;
+  for (const QPoint& p : dots) {
+    if (!area.contains(p)) continue;
+    const size_t bit = static_cast<size_t>(p.y() - area.top()) * width + static_cast<size_t>(p.x() - area.left());
+    uint64_t& word = lit[bit / 64];
+    const uint64_t mask = uint64_t{1} << (bit % 64);
+    if ((word & mask) == 0) ++count;
+    word |= mask;
+  }
+  QPolygon pixels;
+  pixels.reserve(count);
+  for (size_t w = 0; w < lit.size(); ++w) {
+    for (uint64_t word = lit[w]; word != 0; word &= word - 1) {
+      const size_t bit = w * 64 + static_cast<size_t>(std::countr_zero(word));
+      pixels.append(QPoint(area.left() + static_cast<int>(bit % width), area.top() + static_cast<int>(bit / width)));
+    }
+  }
+  return pixels;
+}
+
+namespace {
+
+// Where column_runs may thin a polyline: the whole image, when the painter
+// draws into an image untransformed and unclipped; nowhere otherwise.
+QRect raster_area(const QPainter& painter) {
+  const QPaintDevice* device = painter.device();
+  if (device == nullptr || device->devType() != QInternal::Image || !painter.transform().isIdentity() ||
+      painter.hasClipping() || painter.testRenderHint(QPainter::Antialiasing))
+    return {};
+  return QRect(0, 0, device->width(), device->height());
+}
+
+// Points first..n of xs, ys in pixels, mapped once for both the line and
+// the dots. An undefined value is left out and breaks the line: a new
+// piece begins at each index of `piece_starts`.
+struct mapped_curve {
+  QPolygon points;
+  std::vector<qsizetype> piece_starts;
+};
+
+mapped_curve map_curve(const canvas& c, const std::vector<real>& xs, const std::vector<real>& ys,
+                       int32_t first, int32_t n) {
+  mapped_curve curve;
+  curve.points.reserve(std::max(n - first + 1, 0));
+  curve.piece_starts.push_back(0);
+  for (int32_t i = first; i <= n; ++i) {
+    if (finite_point(xs[at(i)], ys[at(i)]))
+      curve.points.append(c.data(xs[at(i)], ys[at(i)]));
+    else if (curve.piece_starts.back() != curve.points.size())
+      curve.piece_starts.push_back(curve.points.size());
+  }
+  return curve;
+}
+
+// The polyline through the curve's points, piece by piece.
+void polyline(const canvas& c, const mapped_curve& curve) {
+  std::vector<QPolygon> pieces;
+  for (size_t k = 0; k < curve.piece_starts.size(); ++k) {
+    const qsizetype start = curve.piece_starts[k];
+    const qsizetype end = k + 1 < curve.piece_starts.size() ? curve.piece_starts[k + 1] : curve.points.size();
+    if (end - start >= 2) pieces.push_back(curve.points.mid(start, end - start));
+  }
+  if (c.vector) return curve_path(c, pieces);
+  const QRect area = raster_area(c.painter);
+  for (const QPolygon& piece : pieces) c.painter.drawPolyline(column_runs(piece, area));
+}
+
+void points(const canvas& c, const mapped_curve& curve) {
+  c.painter.drawPoints(pixels_by_rows(curve.points, raster_area(c.painter)));
 }
 
 // Ticks of one axis: fn(position in the unit square, value).
@@ -149,18 +299,19 @@ void trajectories(const canvas& c, int32_t n) {
   const int32_t first = first_point(c.g, graph_kind::trajectories);
   for (int32_t k = 1; k <= graph_y_slots; ++k) {
     if (c.g.y_vars[k] == 0) continue;
+    const mapped_curve curve = map_curve(c, p.x, p.y[k], first, n);
     if (c.g.line) {
       c.pen(y_colour(c.g, k));
-      polyline(c, p.x, p.y[k], first, n);
+      polyline(c, curve);
     }
     c.pen(foreground_colour(c.g));
-    points(c, p.x, p.y[k], first, n);
+    points(c, curve);
   }
 }
 
 void curve(const canvas& c, int32_t n) {
   c.pen(foreground_colour(c.g));
-  polyline(c, c.g.points.x, c.g.points.y[1], 0, n);
+  polyline(c, map_curve(c, c.g.points.x, c.g.points.y[1], 0, n));
 }
 
 void distribution(const canvas& c, int32_t n) {
@@ -199,12 +350,13 @@ void carlo(const canvas& c, int32_t n) {
   const int32_t every = std::max(1, carlo_mark_interval(c.g.dt, n));
   for (int32_t s = 1; s <= graph_y_slots; ++s) {
     if (c.g.y_vars[s] == 0) continue;
+    const mapped_curve curve = map_curve(c, p.x, p.y[s], first, n);
     if (c.g.line) {
       c.pen(y_colour(c.g, s));
-      polyline(c, p.x, p.y[s], first, n);
+      polyline(c, curve);
     }
     c.pen(foreground_colour(c.g));
-    points(c, p.x, p.y[s], first, n);
+    points(c, curve);
     if (!c.g.two_sigma && !c.g.min_max) continue;
     c.pen(y_colour(c.g, s));
     const int32_t start = (first + every - 1) / every * every;

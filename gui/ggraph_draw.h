@@ -8,6 +8,8 @@
 // "Times New Roman" at `label_points` points.
 #pragma once
 
+#include <QPolygon>
+#include <QRect>
 #include <QSize>
 #include <cstdint>
 
@@ -25,6 +27,29 @@ struct draw_target {
   // polylines, which are faster.
   bool vector = false;
 };
+
+// The polyline through `line` with fewer points and the same pixels, for a
+// raster drawing of `area` (the image) with a cosmetic pen, no
+// antialiasing and no transformation. A curve of thousands of points has
+// dozens of points in each pixel column; drawn one segment after the
+// other, each column is painted over and over. Qt's aliased line drawing
+// paints a vertical move over a column as the range between its ends, and
+// what it paints at the next segment depends only on the previous
+// segment's direction and last pixel. So a run of consecutive points in
+// one column is replaced by: its first point, the column's two extremes in
+// the order the run's first move reaches them, and its last point,
+// reached in the direction of the run's last move (with the far extreme
+// repeated when that direction requires it). The polyline's first and
+// last runs, whose ends carry the line's caps, and runs that leave the
+// area stay as they are.
+QPolygon column_runs(const QPolygon& line, const QRect& area);
+
+// The pixels of `dots` inside `area` (the image), each once, row after
+// row, left to right: the same pixels painted as single points, far
+// faster, since Qt paints points through a buffer of spans ordered by row
+// that points out of order flush at nearly every point. An empty area
+// keeps the dots as they are.
+QPolygon pixels_by_rows(const QPolygon& dots, const QRect& area);
 
 // The whole drawing in the background colour.
 void draw_background(const draw_target& target, const graph_data& g);

@@ -5,6 +5,8 @@
 // to draw.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <array>
 #include <cmath>
 #include <memory>
@@ -372,6 +374,53 @@ TEST(graph_carlo, MeanAndTwoSigmaFromSums) {
   EXPECT_EQ(carlo_mark_interval(3, 100), 3);
   EXPECT_EQ(carlo_mark_interval(3, 101), 30);
   EXPECT_EQ(carlo_mark_interval(3, 1001), 300);
+}
+
+// The sums kept in one block while a run goes end up bit for bit as the
+// point arrays' own sums would, whatever the flags.
+TEST(graph_carlo, SumsInOneBlockEqualThePointArraysSums) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> value(-50, 50);
+  for (const bool two_sigma : {false, true}) {
+    for (const bool min_max : {false, true}) {
+      graph_data reference;
+      reference.y_vars[1] = 4;
+      reference.y_vars[3] = 7;  // slot 2 empty
+      reference.two_sigma = two_sigma;
+      reference.min_max = min_max;
+      graph_data blocked = reference;
+      constexpr int32_t samples = 40;
+      start_carlo_points(reference, samples);
+      start_carlo_points(blocked, samples);
+      carlo_sums sums;
+      sums.start(blocked, samples);
+      ASSERT_EQ(sums.series_count(), 3);
+      for (int32_t trajectory = 0; trajectory < 5; ++trajectory) {
+        for (int32_t k = 1; k <= samples; ++k) {
+          const real x = value(random), y1 = value(random), y3 = value(random);
+          const real y[5] = {0, y1, 0, y3, 0};
+          add_carlo_sample(reference, k, x, y);
+          const real values[3] = {x, y1, y3};
+          sums.add(k, values);
+        }
+      }
+      sums.store(blocked, samples);
+      const graph_points &a = reference.points, &b = blocked.points;
+      for (int32_t k = 0; k <= samples; ++k) {
+        const auto i = static_cast<size_t>(k);
+        EXPECT_EQ(a.x[i], b.x[i]) << k;
+        EXPECT_EQ(a.x_spread[i], b.x_spread[i]) << k;
+        EXPECT_EQ(a.x_min[i], b.x_min[i]) << k;
+        EXPECT_EQ(a.x_max[i], b.x_max[i]) << k;
+        for (const int32_t slot : {1, 3}) {
+          EXPECT_EQ(a.y[slot][i], b.y[slot][i]) << k;
+          EXPECT_EQ(a.y_spread[slot][i], b.y_spread[slot][i]) << k;
+          EXPECT_EQ(a.y_min[slot][i], b.y_min[slot][i]) << k;
+          EXPECT_EQ(a.y_max[slot][i], b.y_max[slot][i]) << k;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(graph_test, MonteCarloScatterKeepsEachTrajectorysEnd) {

@@ -15,10 +15,16 @@ namespace {
 // outside the plot (a fixed scale), so rounding never overflows.
 constexpr real pixel_limit = 1e6L;
 
+// Rounds halves away from zero, as lround does, without a library call:
+// every point of a picture goes through here.
 int32_t round_pixel(real p) {
   if (!(p > -pixel_limit)) p = -pixel_limit;
   if (!(p < pixel_limit)) p = pixel_limit;
-  return static_cast<int32_t>(std::lround(p));
+  auto whole = static_cast<int32_t>(p);  // toward zero
+  const real fraction = p - whole;       // exact
+  if (fraction >= 0.5L) ++whole;
+  if (fraction <= -0.5L) --whole;
+  return whole;
 }
 
 // The smallest and largest finite values seen; infinite and undefined
@@ -204,6 +210,73 @@ void add_carlo_sample(graph_data& g, int32_t k, real x, const real* y) {
   add(p.x, p.x_spread, p.x_min, p.x_max, x);
   for (int32_t s = 1; s <= graph_y_slots; ++s)
     if (g.y_vars[s] != 0) add(p.y[s], p.y_spread[s], p.y_min[s], p.y_max[s], y[s]);
+}
+
+void carlo_sums::start(const graph_data& g, int32_t samples) {
+  samples_ = std::clamp(samples, 0, graph_max_points);
+  squares_ = g.two_sigma;
+  extremes_ = g.min_max;
+  vars_[0] = g.x_var;
+  slots_[0] = 0;
+  count_ = 1;
+  for (int32_t s = 1; s <= graph_y_slots; ++s) {
+    if (g.y_vars[s] == 0) continue;
+    vars_[at(count_)] = g.y_vars[s];
+    slots_[at(count_++)] = s;
+  }
+  stride_ = count_ * (1 + (squares_ ? 1 : 0) + (extremes_ ? 2 : 0));
+  const real largest = std::numeric_limits<real>::max();
+  block_.assign(at(samples_ + 1) * at(stride_), real{0});
+  if (!extremes_) return;
+  const int32_t low = count_ * (squares_ ? 2 : 1);
+  for (int32_t k = 0; k <= samples_; ++k) {
+    real* sample = block_.data() + at(k) * at(stride_);
+    std::fill_n(sample + low, count_, largest);
+    std::fill_n(sample + low + count_, count_, -largest);
+  }
+}
+
+void carlo_sums::add(int32_t k, const real* values) {
+  if (k < 1 || k > samples_) return;
+  real* sample = block_.data() + at(k) * at(stride_);
+  const auto count = at(count_);
+  for (size_t j = 0; j < count; ++j) sample[j] += values[j];
+  sample += count;
+  if (squares_) {
+    for (size_t j = 0; j < count; ++j) sample[j] += values[j] * values[j];
+    sample += count;
+  }
+  if (extremes_) {
+    for (size_t j = 0; j < count; ++j) {
+      sample[j] = std::min(sample[j], values[j]);
+      sample[count + j] = std::max(sample[count + j], values[j]);
+    }
+  }
+}
+
+void carlo_sums::store(graph_data& g, int32_t last) const {
+  last = std::min(last, samples_);
+  graph_points& p = g.points;
+  for (int32_t j = 0; j < count_; ++j) {
+    const int32_t slot = slots_[at(j)];
+    std::vector<real>& sum = slot == 0 ? p.x : p.y[slot];
+    std::vector<real>& square = slot == 0 ? p.x_spread : p.y_spread[slot];
+    std::vector<real>& low = slot == 0 ? p.x_min : p.y_min[slot];
+    std::vector<real>& high = slot == 0 ? p.x_max : p.y_max[slot];
+    for (int32_t k = 1; k <= last; ++k) {
+      const real* sample = block_.data() + at(k) * at(stride_) + j;
+      sum[at(k)] = sample[0];
+      sample += count_;
+      if (squares_) {
+        square[at(k)] = sample[0];
+        sample += count_;
+      }
+      if (extremes_) {
+        low[at(k)] = sample[0];
+        high[at(k)] = sample[count_];
+      }
+    }
+  }
 }
 
 void finish_carlo_points(graph_data& g, int32_t first, int32_t last, real trajectories) {

@@ -18,6 +18,9 @@ namespace {
 constexpr auto live_delay = std::chrono::milliseconds(500);
 constexpr auto live_period = std::chrono::milliseconds(250);
 constexpr int32_t live_check_steps = 256;
+// Live pictures take at most about a tenth of a run: after one that took
+// d, the next waits at least this many times d.
+constexpr int32_t live_cost_factor = 9;
 
 real value_of(const engine& e, int32_t var) {
   if (var <= 0 || var > e.st.var_nb) return 0;
@@ -65,15 +68,32 @@ void graph_feed::take_shown() {
     if (w != nullptr && w->shown()) shown_[static_cast<size_t>(shown_nb_++)] = w;
   }
   started_ = last_live_ = clock::now();
-  calls_ = 0;
+  live_cost_ = {};
+  unclocked_steps_ = 0;
 }
 
-bool graph_feed::live_due() {
-  if (shown_nb_ == 0 || ++calls_ % live_check_steps != 0) return false;
+bool graph_feed::live_due(int32_t steps, double done) {
+  if (shown_nb_ == 0) return false;
+  unclocked_steps_ += steps;
+  if (unclocked_steps_ < live_check_steps) return false;
+  unclocked_steps_ = 0;
   const clock::time_point now = clock::now();
-  if (now - started_ < live_delay || now - last_live_ < live_period) return false;
+  const auto elapsed = now - started_;
+  const auto period = std::max<clock::duration>(live_period, live_cost_ * live_cost_factor);
+  if (elapsed < live_delay || now - last_live_ < period) return false;
+  // The final picture comes sooner than the next live one would: a picture
+  // shown for less than that would only delay it.
+  if (done > 0 && std::chrono::duration<double>(elapsed).count() * (1 - done) / done <
+                      std::chrono::duration<double>(live_period).count())
+    return false;
   last_live_ = now;
   return true;
+}
+
+void graph_feed::live_drawn() {
+  const clock::time_point now = clock::now();
+  live_cost_ = now - last_live_;
+  last_live_ = now;
 }
 
 // ---- runs -----------------------------------------------------------------------
@@ -96,7 +116,14 @@ void graph_run_view::run_start(engine& e, const run_record& r) {
   }
 }
 
-void graph_run_view::run_step(engine& e, const run_record&, int32_t i) {
+int32_t graph_run_view::step_interval(const run_record&) {
+  int32_t interval = 0;
+  for (int32_t w = 0; w < shown_nb_; ++w) interval = std::gcd(interval, shown_[w]->data().dt);
+  interval_ = std::max(interval, 1);
+  return interval;
+}
+
+void graph_run_view::run_step(engine& e, const run_record& r, int32_t i) {
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_data& g = shown_[w]->data();
     if (i % g.dt != 0) continue;
@@ -106,13 +133,14 @@ void graph_run_view::run_step(engine& e, const run_record&, int32_t i) {
     else if (g.point_count <= graph_max_points)
       store_point(e, g, g.point_count);
   }
-  if (!live_due()) return;
+  if (!live_due(interval_, static_cast<double>(i) / r.steps)) return;
   for (int32_t w = 0; w < shown_nb_; ++w) {
     const graph_data& g = shown_[w]->data();
     if (g.distribution || g.point_count < 1) continue;
     shown_[w]->live_draw(g, g.scatter ? graph_kind::scatter : graph_kind::trajectories,
                          stored(g.point_count));
   }
+  live_drawn();
 }
 
 void graph_run_view::run_end(engine& e, const run_record&) {
@@ -137,6 +165,7 @@ void graph_run_view::run_end(engine& e, const run_record&) {
 void graph_carlo_view::carlo_start(engine& e, const carlo_result& result) {
   take_shown();
   steps_ = result.request.steps;
+  trajectories_ = result.request.trajectories;
   trajectory_ = 0;
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_data& g = shown_[w]->data();
@@ -148,6 +177,7 @@ void graph_carlo_view::carlo_start(engine& e, const carlo_result& result) {
       g.dt = graph_point_interval(steps_);
       start_carlo_points(g, std::min(steps_, graph_max_points));
       store_carlo_origin(e, g);
+      sums_[static_cast<size_t>(w)].start(g, std::min(steps_, graph_max_points));
     }
     status_dt_graph(g);
     shown_[w]->show_status();
@@ -161,6 +191,7 @@ int32_t graph_carlo_view::step_interval(const carlo_result& result) {
     const int32_t needed = g.distribution || g.scatter ? result.request.steps : g.dt;
     interval = std::gcd(interval, needed);
   }
+  interval_ = std::max(interval, 1);
   return interval;
 }
 
@@ -171,7 +202,7 @@ void graph_carlo_view::trajectory_start(engine&, const trajectory_state& traject
 
 void graph_carlo_view::carlo_step(engine& e, const trajectory_state& trajectory, int32_t s) {
   const bool last = s == steps_;
-  std::array<real, graph_y_slots + 1> y{};
+  std::array<real, graph_y_slots + 1> values{};
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_data& g = shown_[w]->data();
     // The final values are counted, and a scatter plot's final point kept,
@@ -181,11 +212,17 @@ void graph_carlo_view::carlo_step(engine& e, const trajectory_state& trajectory,
     } else if (g.scatter) {
       if (last && trajectory.number <= graph_max_points) store_point(e, g, trajectory.number);
     } else if (s % g.dt == 0 && ++g.point_count <= graph_max_points) {
-      for (int32_t k = 1; k <= graph_y_slots; ++k) y[k] = value_of(e, g.y_vars[k]);
-      add_carlo_sample(g, g.point_count, value_of(e, g.x_var), y.data());
+      carlo_sums& sums = sums_[static_cast<size_t>(w)];
+      for (int32_t j = 0; j < sums.series_count(); ++j) values[static_cast<size_t>(j)] = value_of(e, sums.var(j));
+      sums.add(g.point_count, values.data());
     }
   }
-  if (live_due()) draw_live(trajectory.number);
+  const double done = (static_cast<double>(trajectory.number - 1) * steps_ + s) /
+                      (static_cast<double>(trajectories_) * steps_);
+  if (live_due(interval_, done)) {
+    draw_live(trajectory.number);
+    live_drawn();
+  }
 }
 
 void graph_carlo_view::draw_live(int32_t trajectory) {
@@ -202,6 +239,7 @@ void graph_carlo_view::draw_live(int32_t trajectory) {
     const int32_t samples = trajectory > 1 ? stored(steps_ / g.dt) : reached;
     if (samples < 1) continue;
     auto picture = std::make_unique<graph_data>(g);
+    sums_[static_cast<size_t>(w)].store(*picture, samples);
     finish_carlo_points(*picture, 1, reached, trajectory);
     if (trajectory > 1) finish_carlo_points(*picture, reached + 1, samples, trajectory - 1);
     window.live_draw(*picture, graph_kind::carlo, samples);
@@ -221,6 +259,7 @@ void graph_carlo_view::carlo_end(engine& e, const carlo_result& result) {
       window.gscat(e, stored(trajectories));
     } else {
       const int32_t samples = stored(g.point_count);
+      sums_[static_cast<size_t>(w)].store(g, samples);
       finish_carlo_points(g, 1, samples, trajectories);
       erase_unless_superimposed(window);
       window.gcarlo(e, samples);

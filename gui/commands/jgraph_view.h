@@ -16,6 +16,7 @@
 
 #include "jcarlo.h"
 #include "jgraph.h"
+#include "jgraph_plot.h"
 #include "jrun.h"
 
 namespace kav {
@@ -31,8 +32,15 @@ class graph_feed {
   // Collects the shown windows.
   void take_shown();
   // True about four times a second once the run has lasted half a second
-  // (the clock is read every few hundred calls).
-  bool live_due();
+  // (the clock is read every few hundred steps), unless the run, `done`
+  // of it behind it (0..1), will end before the next quarter second. Each
+  // call stands for `steps` steps, the interval the windows are called at.
+  bool live_due(int32_t steps, double done);
+  // After the live pictures that live_due asked for: what they cost sets
+  // how long the next ones wait (at least a quarter second, and nine times
+  // as long as they took), so that a busy machine or many large pictures
+  // do not slow a run by more than about a tenth.
+  void live_drawn();
 
   kav_window& window_;
   std::array<graph_window*, graph_window_count> shown_{};
@@ -41,7 +49,8 @@ class graph_feed {
  private:
   using clock = std::chrono::steady_clock;
   clock::time_point started_{}, last_live_{};
-  int32_t calls_ = 0;
+  clock::duration live_cost_{};  // of the last live pictures
+  int32_t unclocked_steps_ = 0;  // steps since the clock was last read
 };
 
 class graph_run_view final : public run_observer, private graph_feed {
@@ -50,6 +59,11 @@ class graph_run_view final : public run_observer, private graph_feed {
   void run_start(engine& e, const run_record& r) override;
   void run_step(engine& e, const run_record& r, int32_t i) override;
   void run_end(engine& e, const run_record& r) override;
+  // The steps the windows store or count: multiples of their Dt.
+  int32_t step_interval(const run_record& r) override;
+
+ private:
+  int32_t interval_ = 1;
 };
 
 class graph_carlo_view final : public carlo_observer, private graph_feed {
@@ -65,7 +79,11 @@ class graph_carlo_view final : public carlo_observer, private graph_feed {
 
  private:
   void draw_live(int32_t trajectory);
+  // The sums of the shown windows that draw means (by window).
+  std::array<carlo_sums, graph_window_count> sums_{};
   int32_t steps_ = 0;
+  int32_t trajectories_ = 0;
+  int32_t interval_ = 1;
   int32_t trajectory_ = 0;
 };
 

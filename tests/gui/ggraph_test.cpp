@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <random>
 
 #include "box_closer.h"
 #include "ggraph.h"
@@ -87,6 +88,8 @@ class ggraph_test final : public QObject {
   void monte_carlo_bars_span_two_sigma();
   void the_landscape_draws_its_levels();
   void drawing_ten_thousand_points_stays_inside_the_image();
+  void thinned_polylines_draw_the_same_pixels();
+  void points_by_rows_draw_the_same_pixels();
   void the_window_has_its_caption_panels_and_menus();
   void a_picture_goes_into_the_bitmap();
   void clear_then_resize_leaves_the_window_empty();
@@ -248,6 +251,73 @@ void ggraph_test::drawing_ten_thousand_points_stays_inside_the_image() {
   g.x_scale = {true, 100, 200};  // most points far outside the frame
   const QImage image = draw(g, graph_kind::trajectories, graph_max_points);
   QCOMPARE(image.size(), QSize(400, 300));
+}
+
+namespace {
+QImage line_image(const QPolygon& line, bool points = false) {
+  QImage image(48, 40, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  painter.setPen(QPen(Qt::white, 0));
+  if (points)
+    painter.drawPoints(line);
+  else
+    painter.drawPolyline(line);
+  return image;
+}
+}  // namespace
+
+// Polylines of every shape: long noisy curves with many points per column,
+// and short random ones that turn, repeat points and leave the image.
+void ggraph_test::thinned_polylines_draw_the_same_pixels() {
+  std::mt19937 random(17);
+  const QRect area(0, 0, 48, 40);
+  int thinned = 0;
+  for (int c = 0; c < 20000; ++c) {
+    QPolygon line;
+    const bool dense = c % 4 == 0;
+    const int points = dense ? 200 : 2 + static_cast<int>(random() % 40);
+    const int range = 3 + static_cast<int>(random() % 50);
+    int x = static_cast<int>(random() % 48);
+    for (int i = 0; i < points; ++i) {
+      if (dense)
+        x = i * 40 / points;
+      else if (random() % 3 == 0)
+        x += static_cast<int>(random() % 5) - 2;
+      line.append(QPoint(x, -5 + static_cast<int>(random() % static_cast<unsigned>(range))));
+    }
+    const QPolygon fewer = column_runs(line, area);
+    if (fewer.size() < line.size()) ++thinned;
+    if (line_image(line) != line_image(fewer)) {
+      QString text;
+      for (const QPoint& p : line) text += QStringLiteral(" (%1,%2)").arg(p.x()).arg(p.y());
+      QFAIL(qPrintable(QStringLiteral("different pixels for") + text));
+    }
+  }
+  QVERIFY(thinned > 5000);
+  // A long noisy curve keeps a few points per column (and its first and
+  // last runs whole).
+  QPolygon noisy;
+  for (int i = 0; i < 4000; ++i) noisy.append(QPoint(i / 100, static_cast<int>(random() % 40)));
+  QVERIFY(column_runs(noisy, area).size() < 38 * 6 + 2 * 100);
+  // Without an area nothing is thinned.
+  QCOMPARE(column_runs(noisy, QRect()), noisy);
+}
+
+void ggraph_test::points_by_rows_draw_the_same_pixels() {
+  std::mt19937 random(5);
+  const QRect area(0, 0, 48, 40);
+  for (int c = 0; c < 200; ++c) {
+    QPolygon dots;
+    for (int i = 0; i < 300; ++i)
+      dots.append(QPoint(-3 + static_cast<int>(random() % 55), -3 + static_cast<int>(random() % 46)));
+    const QPolygon sorted = pixels_by_rows(dots, area);
+    QCOMPARE(line_image(sorted, true), line_image(dots, true));
+    for (qsizetype i = 1; i < sorted.size(); ++i) {
+      const QPoint a = sorted[i - 1], b = sorted[i];
+      QVERIFY(a.y() < b.y() || (a.y() == b.y() && a.x() < b.x()));
+    }
+  }
 }
 
 void ggraph_test::the_window_has_its_caption_panels_and_menus() {
