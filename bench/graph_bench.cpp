@@ -5,22 +5,34 @@
 //      against the same run with none shown: counter `ratio` (target: at
 //      most 1.2);
 //  (b) drawing 10001 points of four Y variables into a 500 x 500 bitmap
-//      (target: under 50 ms);
-//  (c) montecarlo 1000 100 with three windows shown (one of them in
-//      2 sigma and Min Max mode), against none shown: counter `ratio`
-//      (target: at most 1.2).
+//      (target: under 50 ms), smooth curves and noisy ones;
+//  (c) montecarlo 1000 100 (100 trajectories of 1000 steps) with three
+//      windows shown (one of them in 2 sigma and Min Max mode), against
+//      none shown: counter `ratio` (target: at most 1.2);
+//  (d) for information, a run four times as long, during which the six
+//      windows also draw live about four times a second.
 //
-// Both sides of a ratio run in the same benchmark, one after the other, so
-// that a busy machine slows both alike.
+// Each iteration runs both sides one right after the other, alternating
+// which goes first, so that a machine busy with other work slows both
+// alike; `ratio` is the median over the iterations of the wall-clock ratio
+// of the pair, `cpu_ratio` the same for the process's CPU time (which
+// other programs on the machine disturb less; a Monte Carlo run on several
+// threads counts them all). `none_s` and `shown_s` are the median seconds
+// of each side.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
+#include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "gedit.h"
 #include "ggraph.h"
@@ -47,10 +59,23 @@ std::unique_ptr<tform_kav> compiled_window() {
   return window;
 }
 
-double seconds_of(tform_kav& window, const char* command) {
+// Wall-clock and process CPU seconds of one command.
+struct cost {
+  double wall = 0, cpu = 0;
+};
+
+double cpu_now() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+cost cost_of(tform_kav& window, const char* command) {
+  const double cpu = cpu_now();
   const auto start = std::chrono::steady_clock::now();
   window.enter_command_line(QString::fromLatin1(command));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          cpu_now() - cpu};
 }
 
 void show_graphs(tform_kav& window, int count) {
@@ -62,30 +87,69 @@ void show_graphs(tform_kav& window, int count) {
   }
 }
 
-void run_with_six_windows(benchmark::State& state) {
-  auto window = compiled_window();
-  window->enter_command_line(QStringLiteral("graph t a b c"));
-  double none = 0, six = 0;
-  for (auto _ : state) {
-    show_graphs(*window, 0);
-    none += seconds_of(*window, "run 1000000 1000000");
-    window->enter_command_line(QStringLiteral("init"));
-    show_graphs(*window, 6);
-    for (int n = 1; n <= 6; ++n) {
-      window->enter_command_line(QStringLiteral("window %1").arg(n));
-      window->enter_command_line(QStringLiteral("graph t a b c"));
-    }
-    six += seconds_of(*window, "run 1000000 1000000");
-    window->enter_command_line(QStringLiteral("init"));
-  }
-  state.counters["none_s"] = none / static_cast<double>(state.iterations());
-  state.counters["six_s"] = six / static_cast<double>(state.iterations());
-  state.counters["ratio"] = six / none;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
-BENCHMARK(run_with_six_windows)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Runs the two sides of a comparison once per iteration, in alternating
+// order, and sets the counters.
+void compare_sides(benchmark::State& state, const std::function<cost()>& none,
+                   const std::function<cost()>& shown) {
+  std::vector<double> none_s, shown_s, ratio, cpu_ratio;
+  bool none_first = true;
+  for (auto _ : state) {
+    cost a, b;
+    if (none_first) {
+      a = none();
+      b = shown();
+    } else {
+      b = shown();
+      a = none();
+    }
+    none_first = !none_first;
+    none_s.push_back(a.wall);
+    shown_s.push_back(b.wall);
+    ratio.push_back(b.wall / a.wall);
+    cpu_ratio.push_back(b.cpu / a.cpu);
+  }
+  state.counters["none_s"] = median(none_s);
+  state.counters["shown_s"] = median(shown_s);
+  state.counters["ratio"] = median(ratio);
+  state.counters["cpu_ratio"] = median(cpu_ratio);
+}
+
+void run_with_graphs(benchmark::State& state, const char* command) {
+  auto window = compiled_window();
+  for (int n = 1; n <= graph_window_count; ++n) {
+    window->enter_command_line(QStringLiteral("window %1").arg(n));
+    window->enter_command_line(QStringLiteral("graph t a b c"));
+  }
+  const auto side = [&](int shown) {
+    show_graphs(*window, shown);
+    const cost c = cost_of(*window, command);
+    window->enter_command_line(QStringLiteral("init"));
+    return c;
+  };
+  compare_sides(state, [&] { return side(0); }, [&] { return side(6); });
+}
+
+void run_with_six_windows(benchmark::State& state) { run_with_graphs(state, "run 1000000 1000000"); }
+BENCHMARK(run_with_six_windows)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void long_run_with_six_live_windows(benchmark::State& state) {
+  run_with_graphs(state, "run 4000000 4000000");
+}
+BENCHMARK(long_run_with_six_live_windows)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 10001 points of four Y variables: smooth curves, or noisy ones that
+// cross many pixels between points, as a stochastic model draws them.
 void draw_ten_thousand_points(benchmark::State& state) {
+  const bool noisy = state.range(0) != 0;
   graph_data g;
+  std::mt19937 random(12);
+  std::uniform_real_distribution<double> noise(-1, 1);
   for (int k = 1; k <= 4; ++k) {
     g.y_vars[static_cast<size_t>(k)] = k;
     g.y_colours[static_cast<size_t>(k)] = palette_colour(k);
@@ -93,7 +157,8 @@ void draw_ten_thousand_points(benchmark::State& state) {
   for (int i = 0; i <= graph_max_points; ++i) {
     g.points.x[static_cast<size_t>(i)] = i;
     for (int k = 1; k <= 4; ++k)
-      g.points.y[static_cast<size_t>(k)][static_cast<size_t>(i)] = std::sin(i * 0.003L * k) * k;
+      g.points.y[static_cast<size_t>(k)][static_cast<size_t>(i)] =
+          std::sin(i * 0.003L * k) * k + (noisy ? 2 * noise(random) : 0);
   }
   QImage bitmap(500, 500, QImage::Format_RGB32);
   for (auto _ : state) {
@@ -104,28 +169,23 @@ void draw_ten_thousand_points(benchmark::State& state) {
     benchmark::DoNotOptimize(bitmap.constBits());
   }
 }
-BENCHMARK(draw_ten_thousand_points)->Unit(benchmark::kMillisecond);
+BENCHMARK(draw_ten_thousand_points)->ArgName("noisy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void montecarlo_with_three_windows(benchmark::State& state) {
   auto window = compiled_window();
-  double none = 0, three = 0;
-  for (auto _ : state) {
-    show_graphs(*window, 0);
-    none += seconds_of(*window, "montecarlo 1000 100 0 1000000");
-    show_graphs(*window, 3);
-    for (int n = 1; n <= 3; ++n) {
-      window->enter_command_line(QStringLiteral("window %1").arg(n));
-      window->enter_command_line(QStringLiteral("graph t a b c"));
-      window->graph_form(n).data().two_sigma = n == 1;
-      window->graph_form(n).data().min_max = n == 1;
-    }
-    three += seconds_of(*window, "montecarlo 1000 100 0 1000000");
+  for (int n = 1; n <= 3; ++n) {
+    window->enter_command_line(QStringLiteral("window %1").arg(n));
+    window->enter_command_line(QStringLiteral("graph t a b c"));
+    window->graph_form(n).data().two_sigma = n == 1;
+    window->graph_form(n).data().min_max = n == 1;
   }
-  state.counters["none_s"] = none / static_cast<double>(state.iterations());
-  state.counters["three_s"] = three / static_cast<double>(state.iterations());
-  state.counters["ratio"] = three / none;
+  const auto side = [&](int shown) {
+    show_graphs(*window, shown);
+    return cost_of(*window, "montecarlo 1000 100 0 1000000");
+  };
+  compare_sides(state, [&] { return side(0); }, [&] { return side(3); });
 }
-BENCHMARK(montecarlo_with_three_windows)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(montecarlo_with_three_windows)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kav
