@@ -97,6 +97,7 @@ class ggraph_test final : public QObject {
   void graph_new_shows_one_more_window_up_to_six();
   void closing_a_graph_window_uncounts_it();
   void batch_mode_saves_bmp_png_and_svg();
+  void saving_asks_for_the_name_and_before_overwriting();
 
  private:
   box_closer closer_;
@@ -464,6 +465,62 @@ void ggraph_test::batch_mode_saves_bmp_png_and_svg() {
   QCOMPARE(view, QStringLiteral("0 0 %1 %2").arg(surface.width()).arg(surface.height()));
   QCOMPARE(paths, 2);  // one per curve: juv and ad
   QDir::setCurrent(old);
+}
+
+namespace {
+QByteArray file_bytes(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+}  // namespace
+
+// The save dialog names the file; an existing file is replaced only after
+// Yes to the overwrite question, and Cancel or No leave everything as it is.
+void ggraph_test::saving_asks_for_the_name_and_before_overwriting() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  silent_output out;
+  auto e = make_engine(program_kind::kav, out);
+  tform_graph window(1, *e);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  window.data() = two_segments();
+  window.gtraj(*e, 2);
+  const plot_frame f(window.bitmap().width(), window.bitmap().height());
+  const QString name = dir.filePath(QStringLiteral("picture.png"));
+  const qsizetype boxes = closer_.texts.size(), dialogs = closer_.chosen_files.size();
+
+  closer_.answer_files({QString()});
+  window.file_saveExecute();
+  QCOMPARE(closer_.chosen_files.size(), dialogs + 1);
+  QVERIFY(!QFile::exists(name));
+  QVERIFY(window.data().file_name.empty());
+
+  closer_.answer_files({name});
+  window.file_saveExecute();
+  QCOMPARE(closer_.texts.size(), boxes);  // a new file needs no question
+  QCOMPARE(QString::fromStdString(window.data().file_name), name);
+  const QByteArray first = file_bytes(name);
+  QCOMPARE(pixel(QImage(name), f.px(0.5L), f.py(1)), QColor(Qt::white));
+
+  // Another picture under the same name: No keeps the file untouched.
+  window.graph_clear_buttonClick();
+  closer_.answer_files({name});
+  closer_.answer_boxes({QMessageBox::No});
+  window.file_saveExecute();
+  QCOMPARE(closer_.texts.size(), boxes + 1);
+  QCOMPARE(closer_.texts.last(), QStringLiteral("Overwrite file %1?").arg(name));
+  QCOMPARE(file_bytes(name), first);
+
+  // Yes replaces it.
+  closer_.answer_files({name});
+  closer_.answer_boxes({QMessageBox::Yes});
+  window.file_saveExecute();
+  QCOMPARE(closer_.texts.size(), boxes + 2);
+  QVERIFY(file_bytes(name) != first);
+  QCOMPARE(pixel(QImage(name), f.px(0.5L), f.py(1)), qcolour(palette_colour(0)));
+  QCOMPARE(closer_.chosen_files.size(), dialogs + 4);
 }
 
 }  // namespace kav::testing
