@@ -134,61 +134,56 @@ run_moves moves_of(const QPolygon& line, column_run run) {
 // A run's pixels, as Qt draws them: a move down covers its first pixel up
 // to the one before its end, a move up its end pixel up to the one before
 // its start, and a move that turns back also covers its start. So the run
-// covers every pixel from its top to its bottom, the bottom pixel only
-// when a move other than the first leaves it, and what it leaves for the
-// next segment is the direction of its last move and its last point. The
-// path kept has the same first move, reaches both ends, leaves the bottom
-// again and arrives at the last point as the run does. A run whose bottom
-// is not left again stays as it is.
-void keep_run(const QPolygon& line, column_run run, QPolygon& kept) {
+// covers every pixel from its top to its bottom (the bottom one when a
+// move other than the first leaves it), and whatever its first move draws
+// around its start given the segment before; what it leaves for the next
+// segment is the direction of its last move and its last point. When the
+// bottom is left again, the column from top to bottom becomes one line of
+// its own, and the path keeps only its first point, one pixel along its
+// first move, one pixel before its last point along its last move, and
+// its last point. Otherwise the run stays as it is.
+void keep_run(const QPolygon& line, column_run run, thinned_line& kept) {
   const run_moves m = moves_of(line, run);
   const int column = line[run.start].x();
   const int start = line[run.start].y(), end = line[run.end - 1].y();
   const auto keep = [&kept, column](int y) {
     const QPoint p(column, y);
-    if (kept.isEmpty() || kept.constLast() != p) kept.append(p);
+    if (kept.line.isEmpty() || kept.line.constLast() != p) kept.line.append(p);
   };
   if (m.first == 0) return keep(start);
   if (!m.bottom_left) {
-    for (qsizetype i = run.start; i < run.end; ++i) kept.append(line[i]);
+    for (qsizetype i = run.start; i < run.end; ++i) kept.line.append(line[i]);
     return;
   }
   keep(start);
-  int at = m.first > 0 ? m.bottom : m.top;
-  int moving = m.first;
-  keep(at);
-  // The other end; the top is covered already when the run starts there.
-  const int other = m.first > 0 ? m.top : m.bottom;
-  if (other != start || other == m.bottom) {
-    at = other;
-    moving = -moving;
-    keep(at);
-  }
-  // Arrive at the last point as the run does, by way of the start of its
-  // last move, also when the path would end on the bottom without leaving
-  // it.
-  const int arriving = end == at ? moving : (end > at ? 1 : -1);
-  if (arriving != m.last || (at == m.bottom && end == m.bottom)) keep(m.last_from);
+  keep(start + m.first);
+  keep(end - m.last);
   keep(end);
+  kept.columns.emplace_back(column, m.top, column, m.bottom);
 }
 
 }  // namespace
 
-QPolygon column_runs(const QPolygon& line, const QRect& area) {
-  QPolygon kept;
-  kept.reserve(std::min<qsizetype>(line.size(), 5 * 4096));
+thinned_line column_runs(const QPolygon& line, const QRect& area) {
+  thinned_line kept;
+  kept.line.reserve(std::min<qsizetype>(line.size(), 4 * 4096));
   qsizetype start = 0;
   while (start < line.size()) {
     const column_run run = run_at(line, start);
     const bool end_run = run.start == 0 || run.end == line.size();
     if (end_run || !inside(area, line, run)) {
-      for (qsizetype i = run.start; i < run.end; ++i) kept.append(line[i]);
+      for (qsizetype i = run.start; i < run.end; ++i) kept.line.append(line[i]);
     } else {
       keep_run(line, run, kept);
     }
     start = run.end;
   }
   return kept;
+}
+
+void draw_thinned(QPainter& painter, const thinned_line& thinned) {
+  if (thinned.line.size() > 1) painter.drawPolyline(thinned.line);
+  if (!thinned.columns.empty()) painter.drawLines(thinned.columns.data(), static_cast<int>(thinned.columns.size()));
 }
 
 QPolygon pixels_by_rows(const QPolygon& dots, const QRect& area) {
@@ -259,7 +254,7 @@ void polyline(const canvas& c, const mapped_curve& curve) {
   }
   if (c.vector) return curve_path(c, pieces);
   const QRect area = raster_area(c.painter);
-  for (const QPolygon& piece : pieces) c.painter.drawPolyline(column_runs(piece, area));
+  for (const QPolygon& piece : pieces) draw_thinned(c.painter, column_runs(piece, area));
 }
 
 void points(const canvas& c, const mapped_curve& curve) {

@@ -8,10 +8,12 @@
 // "Times New Roman" at `label_points` points.
 #pragma once
 
+#include <QLine>
 #include <QPolygon>
 #include <QRect>
 #include <QSize>
 #include <cstdint>
+#include <vector>
 
 #include "jgraph.h"
 
@@ -28,21 +30,28 @@ struct draw_target {
   bool vector = false;
 };
 
-// The polyline through `line` with fewer points and the same pixels, for a
-// raster drawing of `area` (the image) with a cosmetic pen, no
-// antialiasing and no transformation. A curve of thousands of points has
-// dozens of points in each pixel column; drawn one segment after the
-// other, each column is painted over and over. Qt's aliased line drawing
-// paints a vertical move over a column as the range between its ends, and
-// what it paints at the next segment depends only on the previous
-// segment's direction and last pixel. So a run of consecutive points in
-// one column is replaced by: its first point, the column's two extremes in
-// the order the run's first move reaches them, and its last point,
-// reached in the direction of the run's last move (with the far extreme
-// repeated when that direction requires it). The polyline's first and
-// last runs, whose ends carry the line's caps, and runs that leave the
-// area stay as they are.
-QPolygon column_runs(const QPolygon& line, const QRect& area);
+// The pixels of the polyline through `line`, drawn with far fewer pixels
+// painted twice, for a raster drawing of `area` (the image) with a
+// cosmetic pen, no antialiasing and no transformation. A curve of
+// thousands of points has dozens of points in each pixel column; drawn one
+// segment after the other, each column is painted over and over. Qt's
+// aliased line drawing paints a vertical move over a column as the range
+// between its ends, and what it paints at the next segment depends only on
+// the previous segment's direction and last pixel. So a run of consecutive
+// points in one column becomes one vertical line over the pixels the run
+// covers (`columns`, drawn on its own), and the polyline keeps of the run
+// only its first point, one pixel along its first move, one pixel before
+// its last point along its last move, and its last point. The polyline's
+// first and last runs, whose ends carry the line's caps, runs that leave
+// the area and runs whose lowest pixel is drawn only in special cases stay
+// as they are.
+struct thinned_line {
+  QPolygon line;
+  std::vector<QLine> columns;
+};
+thinned_line column_runs(const QPolygon& line, const QRect& area);
+// The polyline, then the column lines, with the painter's pen.
+void draw_thinned(QPainter& painter, const thinned_line& thinned);
 
 // The pixels of `dots` inside `area` (the image), each once, row after
 // row, left to right: the same pixels painted as single points, far

@@ -266,6 +266,15 @@ QImage line_image(const QPolygon& line, bool points = false) {
     painter.drawPolyline(line);
   return image;
 }
+
+QImage thinned_image(const thinned_line& thinned) {
+  QImage image(48, 40, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  painter.setPen(QPen(Qt::white, 0));
+  draw_thinned(painter, thinned);
+  return image;
+}
 }  // namespace
 
 // Polylines of every shape: long noisy curves with many points per column,
@@ -287,9 +296,9 @@ void ggraph_test::thinned_polylines_draw_the_same_pixels() {
         x += static_cast<int>(random() % 5) - 2;
       line.append(QPoint(x, -5 + static_cast<int>(random() % static_cast<unsigned>(range))));
     }
-    const QPolygon fewer = column_runs(line, area);
-    if (fewer.size() < line.size()) ++thinned;
-    if (line_image(line) != line_image(fewer)) {
+    const thinned_line fewer = column_runs(line, area);
+    if (fewer.line.size() < line.size()) ++thinned;
+    if (line_image(line) != thinned_image(fewer)) {
       QString text;
       for (const QPoint& p : line) text += QStringLiteral(" (%1,%2)").arg(p.x()).arg(p.y());
       QFAIL(qPrintable(QStringLiteral("different pixels for") + text));
@@ -300,9 +309,11 @@ void ggraph_test::thinned_polylines_draw_the_same_pixels() {
   // last runs whole).
   QPolygon noisy;
   for (int i = 0; i < 4000; ++i) noisy.append(QPoint(i / 100, static_cast<int>(random() % 40)));
-  QVERIFY(column_runs(noisy, area).size() < 38 * 6 + 2 * 100);
+  QVERIFY(column_runs(noisy, area).line.size() < 38 * 4 + 2 * 100);
+  QCOMPARE(line_image(noisy), thinned_image(column_runs(noisy, area)));
   // Without an area nothing is thinned.
-  QCOMPARE(column_runs(noisy, QRect()), noisy);
+  QCOMPARE(column_runs(noisy, QRect()).line, noisy);
+  QVERIFY(column_runs(noisy, QRect()).columns.empty());
 }
 
 void ggraph_test::points_by_rows_draw_the_same_pixels() {
