@@ -72,7 +72,7 @@ void graph_feed::take_shown() {
   unclocked_steps_ = 0;
 }
 
-bool graph_feed::live_due(int32_t steps, double done) {
+bool graph_feed::live_due(int32_t steps, int64_t done_steps, int64_t all_steps) {
   if (shown_nb_ == 0) return false;
   unclocked_steps_ += steps;
   if (unclocked_steps_ < live_check_steps) return false;
@@ -83,6 +83,7 @@ bool graph_feed::live_due(int32_t steps, double done) {
   if (elapsed < live_delay || now - last_live_ < period) return false;
   // The final picture comes sooner than the next live one would: a picture
   // shown for less than that would only delay it.
+  const double done = static_cast<double>(done_steps) / static_cast<double>(std::max<int64_t>(all_steps, 1));
   if (done > 0 && std::chrono::duration<double>(elapsed).count() * (1 - done) / done <
                       std::chrono::duration<double>(live_period).count())
     return false;
@@ -133,7 +134,7 @@ void graph_run_view::run_step(engine& e, const run_record& r, int32_t i) {
     else if (g.point_count <= graph_max_points)
       store_point(e, g, g.point_count);
   }
-  if (!live_due(interval_, static_cast<double>(i) / r.steps)) return;
+  if (!live_due(interval_, i, r.steps)) return;
   for (int32_t w = 0; w < shown_nb_; ++w) {
     const graph_data& g = shown_[w]->data();
     if (g.distribution || g.point_count < 1) continue;
@@ -211,15 +212,14 @@ void graph_carlo_view::carlo_step(engine& e, const trajectory_state& trajectory,
       if (last) count_state(e, g);
     } else if (g.scatter) {
       if (last && trajectory.number <= graph_max_points) store_point(e, g, trajectory.number);
-    } else if (s % g.dt == 0 && ++g.point_count <= graph_max_points) {
+    } else if ((g.dt == 1 || s % g.dt == 0) && ++g.point_count <= graph_max_points) {
       carlo_sums& sums = sums_[static_cast<size_t>(w)];
       for (int32_t j = 0; j < sums.series_count(); ++j) values[static_cast<size_t>(j)] = value_of(e, sums.var(j));
       sums.add(g.point_count, values.data());
     }
   }
-  const double done = (static_cast<double>(trajectory.number - 1) * steps_ + s) /
-                      (static_cast<double>(trajectories_) * steps_);
-  if (live_due(interval_, done)) {
+  const int64_t done = static_cast<int64_t>(trajectory.number - 1) * steps_ + s;
+  if (live_due(interval_, done, static_cast<int64_t>(trajectories_) * steps_)) {
     draw_live(trajectory.number);
     live_drawn();
   }

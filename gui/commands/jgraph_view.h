@@ -32,10 +32,11 @@ class graph_feed {
   // Collects the shown windows.
   void take_shown();
   // True about four times a second once the run has lasted half a second
-  // (the clock is read every few hundred steps), unless the run, `done`
-  // of it behind it (0..1), will end before the next quarter second. Each
-  // call stands for `steps` steps, the interval the windows are called at.
-  bool live_due(int32_t steps, double done);
+  // (the clock is read every few hundred steps), unless the run, with
+  // done_steps of its all_steps behind it, will end before the next quarter
+  // second. Each call stands for `steps` steps, the interval the windows
+  // are called at.
+  bool live_due(int32_t steps, int64_t done_steps, int64_t all_steps);
   // After the live pictures that live_due asked for: what they cost sets
   // how long the next ones wait (at least a quarter second, and nine times
   // as long as they took), so that a busy machine or many large pictures
