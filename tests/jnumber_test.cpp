@@ -63,9 +63,10 @@ TEST(FixedNumberText, NonFiniteAndHugeValues) {
 }
 
 TEST(FixedNumberText, OrdinaryValuesAreWrittenAsPrintfWritesThem) {
-  const real values[] = {0, -0.0L, 3.14159L, -2.5L, 0.00005L, 123456.789L, -1e-300L, 1e20L, 99999.99995L};
+  const real values[] = {0,     -0.0L,   3.14159L, -2.5L,   0.00005L, 123456.789L, -1e-300L,
+                         1e20L, 99999.99995L, -9999999999999999999.999999999L, 9.999999e18L};
   for (real x : values)
-    for (int decimals : {0, 1, 2, 4, 6})
+    for (int decimals : {0, 1, 2, 4, 6, 8})
       for (int width : {0, 8, 10}) {
         char expected[128];
         std::snprintf(expected, sizeof expected, "%*.*Lf", width, decimals, x);

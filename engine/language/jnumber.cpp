@@ -52,7 +52,13 @@ bool is_fixed_letter(char letter) { return letter == 'f' || letter == 'F'; }
 // since writing the thousands of digits of a large long double costs
 // milliseconds.
 bool fixed_text_too_long(conversion c, real x) {
-  if (std::fabs(x) >= 1e40L) return true;
+  const real magnitude = std::fabs(x);
+  if (magnitude >= 1e40L) return true;
+  // Below 1e19 at most 20 digits (after rounding) and the sign come before
+  // the point: with up to 8 decimals the text fits, and the common case is
+  // written only once.
+  const int decimals = c.precision < 0 ? 6 : c.precision;
+  if (magnitude < 1e19L && decimals <= 8) return false;
   c.width = -1;
   return c_format(spec_text(c, "L"), x).size() > static_cast<std::size_t>(max_fixed_length);
 }
