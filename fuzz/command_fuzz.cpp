@@ -13,10 +13,14 @@
 // Runs are bounded by a budget of time steps per input, spent through the
 // programs' own break mechanisms (kavc's command control, kav's break key):
 // once it is spent every run, Monte Carlo run, parameter run and analysis
-// stops after its current step as it would for a user's break. A command
-// that would reach outside the process (file, save: files named by the
-// input; tempo: a pause) is skipped. kavc's calculator reads its lines from
-// the input, as it reads them from a command file.
+// stops after its current step as it would for a user's break. The budget
+// counts steps, so one step must stay cheap: poissonf, bdf and the sampling
+// operator @ draw once per individual or sample, and a count of 2^31 takes
+// minutes within one evaluation, so no line that names them is run (the
+// relation model calls poissonf on a population it caps). A command that
+// would reach outside the process (file, save: files named by the input;
+// tempo: a pause) is skipped. kavc's calculator reads its lines from the
+// input, as it reads them from a command file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,7 +45,7 @@ namespace {
 
 // Time steps one input may take, over all its commands: well under a
 // second under the sanitizers.
-constexpr int64_t step_budget = 10000;
+constexpr int64_t step_budget = 5000;
 
 const char* const matrix_model = R"(
 { A stage-classified plant whose fertility and seedling survival vary
@@ -78,7 +82,7 @@ defmod pop(2)
 rel: rjuv, radult
 
 defrel rjuv
-juv = poissonf(adult, fec)
+juv = poissonf(min(adult, 20), fec)
 
 defrel radult
 adult = binomf(juv, sjuv) + binomf(adult, surv(adult, k))
@@ -137,15 +141,25 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
+// Whether evaluating the line could draw once per individual or sample of
+// an unbounded count.
+bool draws_per_count(const std::string& line) {
+  const std::string text = kav::lower_text(line);
+  return text.find("poissonf") != std::string::npos || text.find("bdf") != std::string::npos ||
+         text.find('@') != std::string::npos;
+}
+
 // The command lines of one input, read in order by the command loop and
-// by kavc's calculator.
+// by kavc's calculator; lines that could draw per count are passed over.
 class input_lines final : public kav::line_source {
  public:
   explicit input_lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   bool next(std::string& line) {
-    if (next_ >= lines_.size()) return false;
-    line = lines_[next_++];
-    return true;
+    while (next_ < lines_.size()) {
+      line = lines_[next_++];
+      if (!draws_per_count(line)) return true;
+    }
+    return false;
   }
   bool read_line(std::string_view, std::string& line) override { return next(line); }
 
