@@ -124,6 +124,7 @@ class kavc_break_view final : public run_observer, public carlo_observer {
   bool carlo_continues(engine&) override { return !front_.control().break_requested(); }
   // It reads no step: carlo_continues is asked by every run.
   int32_t step_interval(const carlo_result&) override { return 0; }
+  using run_observer::step_interval;  // a run's steps: as every run observer
 
  private:
   kavc_front& front_;
