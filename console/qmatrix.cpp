@@ -119,8 +119,8 @@ void write_return_times(engine& e, const return_times& rt) {
 }
 
 void write_demography(engine& e, int32_t m, const classification& c, const dominant_eigen& d,
-                      const real_vector& w) {
-  const demography dem = analyse_demography(e, m, c, d.lambda, d.r, w);
+                      const markov_chain& mc) {
+  const demography dem = analyse_demography(e, m, c, d.lambda, d.r, mc);
   if (dem.kind == demography_kind::general) write_general_demography(e, dem);
   else write_age_demography(e, dem);
 }
@@ -191,8 +191,10 @@ void report_properties(engine& e, int32_t m) {
   // the general ones and the return times need the stable distribution.
   if (!c.leslie && !c.extended_leslie && !sv.w_ok) return;
   const real_vector w = settled_distribution(n, sv.w, c.irreducible);
-  write_demography(e, m, c, d, w);
-  if (sv.w_ok) write_return_times(e, analyse_return_times(n, mat.value, d.lambda, w));
+  // The general demography and the return times read the same chain.
+  const markov_chain mc = sv.w_ok ? make_markov_chain(n, mat.value, d.lambda, w) : markov_chain{};
+  write_demography(e, m, c, d, mc);
+  if (sv.w_ok) write_return_times(e, analyse_return_times(mc));
 }
 
 }  // namespace kav

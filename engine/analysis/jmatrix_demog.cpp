@@ -229,6 +229,7 @@ void general_r0(engine& e, demography& d, int32_t n, const real_matrix& a, real 
 
 markov_chain make_markov_chain(int32_t n, const real_matrix& a, real lambda, const real_vector& w) {
   markov_chain mc;
+  mc.order = n;
   for (int32_t i = 1; i <= n; ++i)
     if (w[i] == 0) return mc;
   mc.p = new_matrix();
@@ -313,10 +314,14 @@ demography demography_extended_leslie(int32_t n, const real_matrix& a, real lamb
 
 demography demography_general(engine& e, int32_t n, const real_matrix& a, real lambda, real r,
                               const real_vector& w, const std::vector<marked_entry>& marks) {
+  return demography_general(e, n, a, r, make_markov_chain(n, a, lambda, w), marks);
+}
+
+demography demography_general(engine& e, int32_t n, const real_matrix& a, real r, const markov_chain& mc,
+                              const std::vector<marked_entry>& marks) {
   demography d;
   d.kind = demography_kind::general;
   d.has_marks = !marks.empty();
-  const markov_chain mc = make_markov_chain(n, a, lambda, w);
   if (!mc.built) {
     d.reducible = true;
     return d;

@@ -67,6 +67,7 @@ struct demography {
 // P(i, j) = a(i, j) w(j) / (lambda w(i)). No chain when a w(i) is 0.
 struct markov_chain {
   bool built = false;
+  int32_t order = 0;               // n
   std::unique_ptr<real_matrix> p;  // when built
   real_vector pi{};
 };
@@ -81,9 +82,14 @@ struct marked_entry {
 demography demography_leslie(int32_t n, const real_matrix& a, real lambda, real r);
 demography demography_extended_leslie(int32_t n, const real_matrix& a, real lambda, real r);
 // May write math messages while it looks for the eigenvalues of the
-// next-generation matrix; clears the math error flag afterwards.
+// next-generation matrix; clears the math error flag afterwards. The first
+// form builds the Markov chain from lambda and w; the second takes one
+// already built (a report that also shows the return times builds it once:
+// its stationary distribution is the costly part).
 demography demography_general(engine& e, int32_t n, const real_matrix& a, real lambda, real r,
                               const real_vector& w, const std::vector<marked_entry>& marks);
+demography demography_general(engine& e, int32_t n, const real_matrix& a, real r, const markov_chain& mc,
+                              const std::vector<marked_entry>& marks);
 
 // The marked entries of matrix m of the matrix table, in the order met.
 std::vector<marked_entry> marked_entries(const engine& e, int32_t m);

@@ -15,6 +15,14 @@ demography analyse_demography(engine& e, int32_t m, const classification& c, rea
   return demography_general(e, mat.size, mat.value, lambda, r, w, marked_entries(e, m));
 }
 
+demography analyse_demography(engine& e, int32_t m, const classification& c, real lambda, real r,
+                              const markov_chain& mc) {
+  const matrix_record& mat = e.st.mats[m];
+  if (c.leslie) return demography_leslie(mat.size, mat.value, lambda, r);
+  if (c.extended_leslie) return demography_extended_leslie(mat.size, mat.value, lambda, r);
+  return demography_general(e, mat.size, mat.value, r, mc, marked_entries(e, m));
+}
+
 real_vector settled_distribution(int32_t n, const real_vector& w, bool irreducible) {
   real_vector settled = w;
   if (irreducible) return settled;
@@ -26,10 +34,14 @@ real_vector settled_distribution(int32_t n, const real_vector& w, bool irreducib
 }
 
 return_times analyse_return_times(int32_t n, const real_matrix& a, real lambda, const real_vector& w) {
+  return analyse_return_times(make_markov_chain(n, a, lambda, w));
+}
+
+return_times analyse_return_times(const markov_chain& mc) {
   return_times rt;
-  const markov_chain mc = make_markov_chain(n, a, lambda, w);
   if (!mc.built) return rt;
   rt.built = true;
+  const int32_t n = mc.order;
   int32_t count = 0;
   for (int32_t i = 1; i <= n; ++i)
     for (int32_t j = 1; j <= n; ++j) {

@@ -20,9 +20,12 @@ namespace kav {
 struct engine;
 
 // The demographic computation the classification selects: Leslie, else
-// extended Leslie, else general (which needs w).
+// extended Leslie, else general (which needs w, or the Markov chain built
+// from it: the report that shows the return times too builds it once).
 demography analyse_demography(engine& e, int32_t m, const classification& c, real lambda, real r,
                               const real_vector& w);
+demography analyse_demography(engine& e, int32_t m, const classification& c, real lambda, real r,
+                              const markov_chain& mc);
 
 // The stable distribution as the Markov chain reads it. Inverse iteration
 // leaves a class that the dominant eigenvalue never reaches with a tiny
@@ -51,5 +54,6 @@ struct return_times {
 };
 
 return_times analyse_return_times(int32_t n, const real_matrix& a, real lambda, const real_vector& w);
+return_times analyse_return_times(const markov_chain& mc);
 
 }  // namespace kav

@@ -225,10 +225,12 @@ void kav_report_properties(engine& e, int32_t m) {
   if (sv.ok()) write_vectors(e, n, sv);
   if (!c.leslie && !c.extended_leslie && !sv.w_ok) return;
   const real_vector w = settled_distribution(n, sv.w, c.irreducible);
-  const demography dem = analyse_demography(e, m, c, d.lambda, d.r, w);
+  // The general demography and the return times read the same chain.
+  const markov_chain mc = sv.w_ok ? make_markov_chain(n, mat.value, d.lambda, w) : markov_chain{};
+  const demography dem = analyse_demography(e, m, c, d.lambda, d.r, mc);
   if (dem.kind == demography_kind::general) write_general_demography(e, dem);
   else write_age_demography(e, dem);
-  if (sv.w_ok) write_return_times(e, analyse_return_times(n, mat.value, d.lambda, w));
+  if (sv.w_ok) write_return_times(e, analyse_return_times(mc));
 }
 
 void kav_report_sensitivity(engine& e, kav_window* window, int32_t m, int32_t x) {
