@@ -1,9 +1,11 @@
 #include "ganalysis.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <cstdarg>
 #include <cstdio>
@@ -199,6 +201,21 @@ QLineEdit* make_edit(QWidget* parent, const char* name, bool read_only) {
   edit->setObjectName(QString::fromLatin1(name));
   edit->setReadOnly(read_only);
   return edit;
+}
+
+QLineEdit* add_edit_row(QGridLayout& layout, int row, const char* label_name, const char* caption,
+                        const char* edit_name) {
+  QWidget* parent = layout.parentWidget();
+  layout.addWidget(make_label(parent, label_name, caption), row, 0);
+  QLineEdit* edit = make_edit(parent, edit_name, false);
+  layout.addWidget(edit, row, 1);
+  return edit;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
 }
 
 }  // namespace kav

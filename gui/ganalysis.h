@@ -38,8 +38,10 @@
 #include "jmatrix.h"
 #include "jtypes.h"
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 
 namespace kav {
@@ -140,5 +142,10 @@ void fill_square_grid(QTableWidget& grid, int32_t n, const result_matrix& x, con
 // A label and its one-line edit; `read_only` edits only show results.
 QLabel* make_label(QWidget* parent, const char* name, const char* caption);
 QLineEdit* make_edit(QWidget* parent, const char* name, bool read_only);
+// A labelled editable field in columns 0 and 1 of a grid row.
+QLineEdit* add_edit_row(QGridLayout& layout, int row, const char* label_name, const char* caption,
+                        const char* edit_name);
+// A push button named for the tests and the form's layout.
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption);
 
 }  // namespace kav

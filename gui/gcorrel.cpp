@@ -35,20 +35,12 @@ tform_correl::tform_correl(tform_kav& main)
 
 void tform_correl::create_components() {
   auto* layout = new QGridLayout(this);
-  const auto row = [this, layout](int r, const char* label, const char* caption, const char* name) {
-    layout->addWidget(make_label(this, label, caption), r, 0);
-    QLineEdit* edit = make_edit(this, name, false);
-    layout->addWidget(edit, r, 1);
-    return edit;
-  };
-  edit_x1 = row(0, "label_x1", "Variable1", "edit_x1");
-  edit_x2 = row(1, "label_x2", "Variable2", "edit_x2");
-  edit_nb_cycle = row(2, "label_nb_cycle", "Number of time steps", "edit_nb_cycle");
-  edit_nb_val = row(3, "label_nb_val", "Number of values", "edit_nb_val");
-  button_run = new QPushButton(QStringLiteral("Run"), this);
-  button_run->setObjectName(QStringLiteral("button_run"));
-  button_init = new QPushButton(QStringLiteral("Init"), this);
-  button_init->setObjectName(QStringLiteral("button_init"));
+  edit_x1 = add_edit_row(*layout, 0, "label_x1", "Variable1", "edit_x1");
+  edit_x2 = add_edit_row(*layout, 1, "label_x2", "Variable2", "edit_x2");
+  edit_nb_cycle = add_edit_row(*layout, 2, "label_nb_cycle", "Number of time steps", "edit_nb_cycle");
+  edit_nb_val = add_edit_row(*layout, 3, "label_nb_val", "Number of values", "edit_nb_val");
+  button_run = make_button(this, "button_run", "Run");
+  button_init = make_button(this, "button_init", "Init");
   layout->addWidget(button_init, 4, 0);
   layout->addWidget(button_run, 4, 1);
   connect(button_run, &QPushButton::clicked, this, &tform_correl::button_runClick);

@@ -64,8 +64,7 @@ void tform_landscape::create_components() {
   edit_ymax = field(2, 2, "label_ymax", "Ymax", "edit_ymax");
   layout->addWidget(Panel1, 1, 0, 1, 4);
 
-  button_exec = new QPushButton(QStringLiteral("Exec"), this);
-  button_exec->setObjectName(QStringLiteral("button_exec"));
+  button_exec = make_button(this, "button_exec", "Exec");
   layout->addWidget(button_exec, 2, 0);
   layout->addWidget(make_label(this, "label_lambdamin", "Lambda min"), 3, 0);
   edit_lambdamin = make_edit(this, "edit_lambdamin", true);

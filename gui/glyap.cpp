@@ -58,19 +58,11 @@ tform_lyap::tform_lyap(tform_kav& main)
 
 void tform_lyap::create_components() {
   auto* layout = new QGridLayout(this);
-  const auto row = [this, layout](int r, const char* label, const char* caption, const char* name) {
-    layout->addWidget(make_label(this, label, caption), r, 0);
-    QLineEdit* edit = make_edit(this, name, false);
-    layout->addWidget(edit, r, 1);
-    return edit;
-  };
-  edit_modele = row(0, "label_model", "Model", "edit_modele");
-  edit_nb_cyc = row(1, "label_nb_cyc", "Number of time steps", "edit_nb_cyc");
-  edit_tlag = row(2, "label_tlag", "Dt text", "edit_tlag");
-  button_run = new QPushButton(QStringLiteral("Run"), this);
-  button_run->setObjectName(QStringLiteral("button_run"));
-  button_init = new QPushButton(QStringLiteral("Init"), this);
-  button_init->setObjectName(QStringLiteral("button_init"));
+  edit_modele = add_edit_row(*layout, 0, "label_model", "Model", "edit_modele");
+  edit_nb_cyc = add_edit_row(*layout, 1, "label_nb_cyc", "Number of time steps", "edit_nb_cyc");
+  edit_tlag = add_edit_row(*layout, 2, "label_tlag", "Dt text", "edit_tlag");
+  button_run = make_button(this, "button_run", "Run");
+  button_init = make_button(this, "button_init", "Init");
   layout->addWidget(button_init, 3, 0);
   layout->addWidget(button_run, 3, 1);
   StringGrid1 = make_grid(this, "StringGrid1", 2, 100, 20);

@@ -34,10 +34,8 @@ void tform_spec::create_components() {
   layout->addWidget(make_label(this, "Label1", "="), 1, 2);
   edit_nb_val = make_edit(this, "edit_nb_val", true);
   layout->addWidget(edit_nb_val, 1, 3);
-  button_run = new QPushButton(QStringLiteral("Run"), this);
-  button_run->setObjectName(QStringLiteral("button_run"));
-  button_init = new QPushButton(QStringLiteral("Init"), this);
-  button_init->setObjectName(QStringLiteral("button_init"));
+  button_run = make_button(this, "button_run", "Run");
+  button_init = make_button(this, "button_init", "Init");
   layout->addWidget(button_init, 2, 0);
   layout->addWidget(button_run, 2, 3);
   connect(button_run, &QPushButton::clicked, this, &tform_spec::button_runClick);

@@ -37,9 +37,8 @@ steps_text read_steps(const std::string& text, int32_t& steps) {
   return steps_text::integer;
 }
 
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption) {
-  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-  button->setObjectName(QString::fromLatin1(name));
+QPushButton* plain_button(QWidget* parent, const char* name, const char* caption) {
+  QPushButton* button = make_button(parent, name, caption);
   // Return in an edit does nothing special in this dialog.
   button->setAutoDefault(false);
   return button;
@@ -71,8 +70,8 @@ void tform_stocsensib::create_components() {
   panel_layout->addWidget(make_label(Panel1, "label_nb_cyc", "Number of time steps"));
   edit_nb_cyc = make_edit(Panel1, "edit_nb_cyc", false);
   panel_layout->addWidget(edit_nb_cyc);
-  button_run = make_button(Panel1, "button_run", "Run");
-  button_init = make_button(Panel1, "button_init", "Init");
+  button_run = plain_button(Panel1, "button_run", "Run");
+  button_init = plain_button(Panel1, "button_init", "Init");
   panel_layout->addWidget(button_run);
   panel_layout->addWidget(button_init);
   panel_layout->addStretch(1);
