@@ -8,10 +8,14 @@
 //      (target: under 50 ms), smooth curves and noisy ones;
 //  (c) montecarlo 1000 100 (100 trajectories of 1000 steps) with three
 //      windows shown (one of them in 2 sigma and Min Max mode), against
-//      none shown: counter `ratio` (target: at most 1.2);
+//      none shown: counter `ratio` (target: at most 1.2); and for
+//      information, the final picture of such a run, with and without
+//      2 sigma bars and Min Max circles;
 //  (d) for information, a run four times as long, during which the six
 //      windows also draw live about four times a second.
 //
+// Each side is timed with the window events it leaves (the repaints of
+// its pictures), and the windows are shown or hidden before it is timed.
 // Each iteration runs both sides one right after the other, alternating
 // which goes first, so that a machine busy with other work slows both
 // alike; `ratio` is the median over the iterations of the wall-clock ratio
@@ -70,14 +74,20 @@ double cpu_now() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The command and the window events it leaves (the repaints of the
+// pictures it drew), which a user's event loop would handle at once.
 cost cost_of(tform_kav& window, const char* command) {
   const double cpu = cpu_now();
   const auto start = std::chrono::steady_clock::now();
   window.enter_command_line(QString::fromLatin1(command));
+  QCoreApplication::processEvents();
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
           cpu_now() - cpu};
 }
 
+// Shows the first `count` graph windows and hides the others; the showing
+// and hiding (window events, whole repaints) happen before a side is timed,
+// as a user shows windows once and then runs many commands.
 void show_graphs(tform_kav& window, int count) {
   for (int n = 1; n <= graph_window_count; ++n) {
     if (n <= count)
@@ -85,6 +95,7 @@ void show_graphs(tform_kav& window, int count) {
     else
       window.graph_form(n).hide();
   }
+  QCoreApplication::processEvents();
 }
 
 double median(std::vector<double> values) {
@@ -171,6 +182,43 @@ void draw_ten_thousand_points(benchmark::State& state) {
 }
 BENCHMARK(draw_ten_thousand_points)->ArgName("noisy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The final picture of a Monte Carlo run of 1000 steps: the means of three
+// Y variables over 1000 samples, with 2 sigma bars and Min Max circles or
+// without, as montecarlo_with_three_windows draws them at its end.
+void draw_carlo_means(benchmark::State& state) {
+  const bool marks = state.range(0) != 0;
+  graph_data g;
+  g.two_sigma = g.min_max = marks;
+  g.dt = 1;
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> noise(0, 1);
+  for (int k = 1; k <= 3; ++k) {
+    g.y_vars[static_cast<size_t>(k)] = k;
+    g.y_colours[static_cast<size_t>(k)] = palette_colour(k);
+  }
+  constexpr int samples = 1000;
+  graph_points& p = g.points;
+  for (size_t i = 0; i <= samples; ++i) {
+    p.x[i] = p.x_min[i] = p.x_max[i] = static_cast<real>(i);
+    for (size_t k = 1; k <= 3; ++k) {
+      const real mean = std::sin(static_cast<real>(i) * 0.01L * static_cast<real>(k)) * 10 + 20;
+      p.y[k][i] = mean;
+      p.y_spread[k][i] = 2 + noise(random);
+      p.y_min[k][i] = mean - 5 - noise(random);
+      p.y_max[k][i] = mean + 5 + noise(random);
+    }
+  }
+  QImage bitmap(500, 496, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter painter(&bitmap);
+    draw_background({painter, bitmap.size()}, g);
+    draw_picture({painter, bitmap.size(), 8}, g, graph_kind::carlo, samples);
+    painter.end();
+    benchmark::DoNotOptimize(bitmap.constBits());
+  }
+}
+BENCHMARK(draw_carlo_means)->ArgName("marks")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void montecarlo_with_three_windows(benchmark::State& state) {
   auto window = compiled_window();
   for (int n = 1; n <= 3; ++n) {
@@ -185,7 +233,7 @@ void montecarlo_with_three_windows(benchmark::State& state) {
   };
   compare_sides(state, [&] { return side(0); }, [&] { return side(3); });
 }
-BENCHMARK(montecarlo_with_three_windows)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(montecarlo_with_three_windows)->Iterations(41)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kav

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "jcarlo.h"
 #include "jcarlo_parallel.h"
 #include "jeval_step.h"
+#include "jsyntax_text.h"
 #include "kavc_console.h"
 #include "model_loader.h"
 
@@ -269,6 +271,81 @@ TEST_F(carlo_break_test, AnObserverSeesTheStepsItWatchesOnAnyThreadCount) {
     const std::vector<std::pair<int32_t, int32_t>> expected{{1, 4}, {1, 8}, {2, 4}, {2, 8}};
     EXPECT_EQ(every_fourth.seen, expected) << threads;
     EXPECT_TRUE(none.seen.empty()) << threads;
+  }
+}
+
+// Records the samples it is handed and the steps it is shown, in the order
+// they come, with the sampled values and the values read at the steps.
+class sample_recorder final : public carlo_observer {
+ public:
+  carlo_sampling what;
+  int32_t interval = 0;
+  std::vector<std::string> calls;
+  std::vector<real> sampled, read;
+  int32_t step_interval(const carlo_result&) override { return interval; }
+  carlo_sampling sampling(const carlo_result&) override { return what; }
+  void carlo_samples(engine&, int32_t j, int32_t first, int32_t count, std::span<const real> rows) override {
+    calls.push_back("samples " + std::to_string(j) + " " + std::to_string(first) + " " + std::to_string(count));
+    EXPECT_EQ(rows.size(), static_cast<size_t>(count) * what.vars.size());
+    sampled.insert(sampled.end(), rows.begin(), rows.end());
+  }
+  void carlo_step(engine& e, const trajectory_state& t, int32_t i) override {
+    calls.push_back("step " + std::to_string(t.number) + " " + std::to_string(i));
+    if (i % what.interval != 0) return;
+    for (const int32_t v : what.vars) read.push_back(v >= 1 && v <= e.st.var_nb ? e.st.vars[v].value : 0);
+  }
+  void trajectory_end(engine&, const trajectory_state& t) override {
+    calls.push_back("end " + std::to_string(t.number));
+  }
+};
+
+// Sampled values come in whole runs, in order, before the steps of their
+// last sample and at the last step at the latest; they are the values the
+// engine holds at those steps, and the same on any thread count.
+TEST_F(carlo_break_test, SamplesComeInRunsInOrderOnAnyThreadCount) {
+  const int32_t adult = find_var_text(e, "adult");
+  ASSERT_GT(adult, 0);
+  std::vector<std::string> first_calls;
+  std::vector<real> first_sampled;
+  for (const int32_t threads : {1, 2, 7}) {
+    e.settings.carlo_threads = threads;
+    sample_recorder r;
+    r.what = {3, {adult, st.time_var, 0}};  // 0 reads 0
+    r.interval = 99;  // at 99 and 198: whole runs of 64 end at 192 and 384
+    carlo_observer* list[1] = {&r};
+    monte_carlo(e, {200, 4, 0, 1e7L}, list);
+    // Samples 33 and 66 of each trajectory: the engine's values at steps 99
+    // and 198.
+    ASSERT_EQ(r.sampled.size(), size_t{4 * 66 * 3});
+    ASSERT_EQ(r.read.size(), size_t{4 * 2 * 3});
+    for (size_t j = 0; j < 4; ++j)
+      for (size_t k = 0; k < 2; ++k)
+        for (size_t v = 0; v < 3; ++v)
+          EXPECT_EQ(r.sampled[(j * 66 + 32 + 33 * k) * 3 + v], r.read[(j * 2 + k) * 3 + v]) << threads;
+    const std::vector<std::string> expected_start{"step 1 99", "samples 1 1 64", "step 1 198",
+                                                  "samples 1 65 2", "end 1", "step 2 99"};
+    ASSERT_GE(r.calls.size(), expected_start.size());
+    EXPECT_EQ(std::vector<std::string>(r.calls.begin(), r.calls.begin() + 6), expected_start) << threads;
+    EXPECT_EQ(r.sampled[2], 0);
+    EXPECT_EQ(r.sampled[1], 3);  // the time at sample 1
+    if (threads == 1) {
+      // Sampling each of ten million steps would keep too much per
+      // trajectory; every thousandth does not.
+      carlo_result big;
+      big.request = {10000000, 100, 1, 1e7L};
+      sample_recorder wide;
+      wide.what = {1, {adult}};
+      carlo_observer* one[1] = {&wide};
+      e.settings.carlo_threads = 2;
+      EXPECT_EQ(carlo_thread_count(e, big, one), 1);
+      wide.what.interval = 1000;
+      EXPECT_EQ(carlo_thread_count(e, big, one), 2);
+      first_calls = r.calls;
+      first_sampled = r.sampled;
+    } else {
+      EXPECT_EQ(r.calls, first_calls) << threads;
+      EXPECT_EQ(r.sampled, first_sampled) << threads;
+    }
   }
 }
 

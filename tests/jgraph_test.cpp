@@ -18,6 +18,7 @@
 #include "jengine.h"
 #include "jgraph.h"
 #include "jgraph_plot.h"
+#include "jgraph_sums.h"
 #include "jgraph_view.h"
 #include "jinterp.h"
 #include "model_loader.h"
@@ -356,6 +357,86 @@ TEST_F(graph_test, MonteCarloMeansAndSpreads) {
   EXPECT_EQ(data().panels[0], "MonteCarlo 3 20");
 }
 
+// The means, spreads and extremes of a window, summed the plain way: at
+// every sampled step of one trajectory after another, each sample's values
+// go through add_carlo_sample.
+class plain_carlo_means final : public carlo_observer {
+ public:
+  explicit plain_carlo_means(const graph_data& settings) : g(std::make_unique<graph_data>(settings)) {}
+  std::unique_ptr<graph_data> g;
+
+  void carlo_start(engine&, const carlo_result& r) override {
+    dt_ = graph_point_interval(r.request.steps);
+    samples_ = std::min(r.request.steps / dt_, graph_max_points);
+    start_carlo_points(*g, samples_);
+  }
+  int32_t step_interval(const carlo_result&) override { return dt_; }
+  void carlo_step(engine& e, const trajectory_state&, int32_t s) override {
+    std::array<real, graph_y_slots + 1> y{};
+    for (int32_t k = 1; k <= graph_y_slots; ++k)
+      if (g->y_vars[k] != 0) y[k] = e.st.vars[g->y_vars[k]].value;
+    add_carlo_sample(*g, s / dt_, e.st.vars[g->x_var].value, y.data());
+  }
+  void carlo_end(engine&, const carlo_result& r) override {
+    finish_carlo_points(*g, 1, samples_, r.request.trajectories);
+  }
+
+ private:
+  int32_t dt_ = 1, samples_ = 0;
+};
+
+// Three windows drawing means of overlapping variables, one with 2 sigma
+// and Min Max: every figure of every sample is the plain sum's to the last
+// bit, on one thread or several, with Dt = 1 and with Dt = 3.
+TEST_F(graph_test, MonteCarloMeansAreThePlainSumsOnAnyThreadCount) {
+  load("defmod m(3)\nrel: ra, rb, rc\n\n"
+       "defrel ra\na = 0.5 * a + 0.3 * b + binomf(3, 0.4)\n\n"
+       "defrel rb\nb = 0.9 * b + 0.1 * c + 0.01\n\n"
+       "defrel rc\nc = 0.2 * a + 0.5 * c + binomf(2, 0.5) / 3\n\n"
+       "defvar a = 1\n\ndefvar b = 2\n\ndefvar c = 3\n");
+  const int32_t a = var(e, "a"), b = var(e, "b"), c = var(e, "c");
+  for (int32_t n = 1; n <= 3; ++n) {
+    graph(n).visible = true;
+    data(n).y_vars = {};
+  }
+  data(1).y_vars[1] = a;
+  data(1).y_vars[3] = b;
+  data(1).two_sigma = data(1).min_max = true;
+  data(2).y_vars[1] = b;
+  data(2).y_vars[2] = c;
+  data(3).x_var = a;
+  data(3).y_vars[1] = c;
+  data(3).min_max = true;
+  std::vector<std::unique_ptr<plain_carlo_means>> plain;
+  for (int32_t n = 1; n <= 3; ++n) {
+    plain.push_back(std::make_unique<plain_carlo_means>(data(n)));
+    front.add_carlo_view(*plain.back());
+  }
+  for (const char* command : {"montecarlo 150 37 0 1000000", "montecarlo 25000 3 0 1000000"}) {
+    for (const int32_t threads : {1, 2, 3}) {
+      e.settings.carlo_threads = threads;
+      run(command);
+      for (int32_t n = 1; n <= 3; ++n) {
+        const graph_points &got = data(n).points, &want = plain[static_cast<size_t>(n - 1)]->g->points;
+        const int32_t samples = graph(n).pictures.back().n;
+        for (int32_t k = 1; k <= samples; ++k) {
+          const auto i = static_cast<size_t>(k);
+          ASSERT_EQ(got.x[i], want.x[i]) << command << " " << threads << " " << n << " " << k;
+          ASSERT_EQ(got.x_spread[i], want.x_spread[i]) << command << " " << threads << " " << n << " " << k;
+          ASSERT_EQ(got.x_min[i], want.x_min[i]) << command << " " << threads << " " << n << " " << k;
+          for (int32_t slot = 1; slot <= 3; ++slot) {
+            ASSERT_EQ(got.y[slot][i], want.y[slot][i]) << command << " " << threads << " " << n << " " << k;
+            ASSERT_EQ(got.y_spread[slot][i], want.y_spread[slot][i]) << command << " " << threads << " " << n;
+            ASSERT_EQ(got.y_min[slot][i], want.y_min[slot][i]) << command << " " << threads << " " << n;
+            ASSERT_EQ(got.y_max[slot][i], want.y_max[slot][i]) << command << " " << threads << " " << n;
+          }
+        }
+      }
+      EXPECT_EQ(graph(1).pictures.back().n, command[11] == '1' ? 150 : 8333) << command;
+    }
+  }
+}
+
 TEST(graph_carlo, MeanAndTwoSigmaFromSums) {
   graph_data g;
   g.y_vars[1] = 1;
@@ -376,49 +457,74 @@ TEST(graph_carlo, MeanAndTwoSigmaFromSums) {
   EXPECT_EQ(carlo_mark_interval(3, 1001), 300);
 }
 
-// The sums kept in one block while a run goes end up bit for bit as the
-// point arrays' own sums would, whatever the flags.
+// The sums kept in one block, a column per variable added in runs of
+// samples and several trajectories at a time, end up bit for bit as the
+// point arrays' own sums would, for every window drawing some of the
+// variables, whatever the flags; so do the sums shown in the middle of a
+// trajectory (a live picture).
 TEST(graph_carlo, SumsInOneBlockEqualThePointArraysSums) {
   std::mt19937 random(3);
   std::uniform_real_distribution<double> value(-50, 50);
   for (const bool two_sigma : {false, true}) {
     for (const bool min_max : {false, true}) {
-      graph_data reference;
+      graph_data reference;  // X var 9, y slots 1 and 3 (slot 2 empty)
+      reference.x_var = 9;
       reference.y_vars[1] = 4;
-      reference.y_vars[3] = 7;  // slot 2 empty
+      reference.y_vars[3] = 7;
       reference.two_sigma = two_sigma;
       reference.min_max = min_max;
-      graph_data blocked = reference;
+      graph_data other_reference;  // var 7 alone, plain means
+      other_reference.x_var = 9;
+      other_reference.y_vars[2] = 7;
       constexpr int32_t samples = 40;
       start_carlo_points(reference, samples);
-      start_carlo_points(blocked, samples);
+      start_carlo_points(other_reference, samples);
+      graph_data blocked = reference, other = other_reference;
       carlo_sums sums;
-      sums.start(blocked, samples);
-      ASSERT_EQ(sums.series_count(), 3);
-      for (int32_t trajectory = 0; trajectory < 5; ++trajectory) {
+      const std::vector<int32_t> vars{9, 4, 7};
+      sums.start(vars, samples, two_sigma, min_max);
+      for (int32_t trajectory = 0; trajectory < 37; ++trajectory) {
+        std::vector<real> rows;
         for (int32_t k = 1; k <= samples; ++k) {
-          const real x = value(random), y1 = value(random), y3 = value(random);
-          const real y[5] = {0, y1, 0, y3, 0};
+          const real x = value(random), y4 = value(random), y7 = value(random);
+          const real y[5] = {0, y4, 0, y7, 0};
           add_carlo_sample(reference, k, x, y);
-          const real values[3] = {x, y1, y3};
-          sums.add(k, values);
+          const real y_other[5] = {0, 0, y7, 0, 0};
+          add_carlo_sample(other_reference, k, x, y_other);
+          rows.insert(rows.end(), {x, y4, y7});
+        }
+        for (int32_t first = 1; first <= samples; first += 16) {
+          sums.add(first, std::min(16, samples - first + 1), rows.data() + (first - 1) * 3);
+          // Shown halfway through trajectory 20: its first 32 samples and
+          // every earlier trajectory.
+          if (trajectory == 19 && first == 17) {
+            graph_data live = reference;
+            sums.flush();
+            sums.store(live, samples);
+            EXPECT_EQ(live.points.y[3][32], reference.points.y[3][32]);
+            EXPECT_EQ(live.points.y[1][1], reference.points.y[1][1]);
+          }
         }
       }
+      sums.flush();
       sums.store(blocked, samples);
-      const graph_points &a = reference.points, &b = blocked.points;
-      for (int32_t k = 0; k <= samples; ++k) {
-        const auto i = static_cast<size_t>(k);
-        EXPECT_EQ(a.x[i], b.x[i]) << k;
-        EXPECT_EQ(a.x_spread[i], b.x_spread[i]) << k;
-        EXPECT_EQ(a.x_min[i], b.x_min[i]) << k;
-        EXPECT_EQ(a.x_max[i], b.x_max[i]) << k;
-        for (const int32_t slot : {1, 3}) {
-          EXPECT_EQ(a.y[slot][i], b.y[slot][i]) << k;
-          EXPECT_EQ(a.y_spread[slot][i], b.y_spread[slot][i]) << k;
-          EXPECT_EQ(a.y_min[slot][i], b.y_min[slot][i]) << k;
-          EXPECT_EQ(a.y_max[slot][i], b.y_max[slot][i]) << k;
+      sums.store(other, samples);
+      const auto same = [&](const graph_points& a, const graph_points& b, int32_t slot) {
+        for (int32_t k = 0; k <= samples; ++k) {
+          const auto i = static_cast<size_t>(k);
+          EXPECT_EQ(a.x[i], b.x[i]) << k;
+          EXPECT_EQ(a.x_spread[i], b.x_spread[i]) << k;
+          EXPECT_EQ(a.x_min[i], b.x_min[i]) << k;
+          EXPECT_EQ(a.x_max[i], b.x_max[i]) << k;
+          EXPECT_EQ(a.y[slot][i], b.y[slot][i]) << slot << " " << k;
+          EXPECT_EQ(a.y_spread[slot][i], b.y_spread[slot][i]) << slot << " " << k;
+          EXPECT_EQ(a.y_min[slot][i], b.y_min[slot][i]) << slot << " " << k;
+          EXPECT_EQ(a.y_max[slot][i], b.y_max[slot][i]) << slot << " " << k;
         }
-      }
+      };
+      same(reference.points, blocked.points, 1);
+      same(reference.points, blocked.points, 3);
+      same(other_reference.points, other.points, 2);
     }
   }
 }

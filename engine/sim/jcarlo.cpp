@@ -1,10 +1,13 @@
 // Monte Carlo runs: the trajectory loop, its sums and the report figures.
 #include "jcarlo.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "jcarlo_parallel.h"
@@ -144,20 +147,32 @@ std::vector<step_watcher> watchers_of(const carlo_result& result, carlo_observer
   return watchers;
 }
 
+// What the loop on one thread shows its observers besides every step's
+// carlo_continues: the steps they watch and the values they sample.
+struct trajectory_views {
+  std::vector<step_watcher> watchers;
+  std::vector<trajectory_samples> samplers;
+};
+
 // One trajectory; false when an observer broke the run off. The course
 // samples wait in `course` until the trajectory ends. Each observer's
-// carlo_step comes at the steps it watches only, as on several threads.
+// carlo_step comes at the steps it watches only, and its samples in whole
+// runs, as on several threads.
 bool run_trajectory(engine& e, int32_t j, carlo_result& result, trajectory_course& course,
-                    carlo_observers observers, std::span<const step_watcher> watchers) {
+                    carlo_observers observers, trajectory_views& views) {
   trajectory_state trajectory;
   start_trajectory(e, trajectory, j);
+  for (trajectory_samples& s : views.samplers) s.start();
   for (carlo_observer* o : observers) o->trajectory_start(e, trajectory);
   for (loop_count step = 1; step <= result.request.steps; ++step) {
     const auto i = static_cast<int32_t>(step);
     advance_step(e);
     check_fates(e, result.request, trajectory, i);
     sample_course(e, trajectory, result.interval, i, course);
-    for (const step_watcher& w : watchers)
+    const bool last = i == result.request.steps;
+    for (trajectory_samples& s : views.samplers)
+      if (s.record(e, i) || last) s.hand_over(e, j, i, last);
+    for (const step_watcher& w : views.watchers)
       if (i % w.interval == 0) w.observer->carlo_step(e, trajectory, i);
     if (!all_continue(e, observers)) return false;
   }
@@ -171,6 +186,62 @@ void back_to_base_seed(engine& e) {
 }
 
 }  // namespace
+
+trajectory_samples::trajectory_samples(carlo_observer* observer, carlo_sampling what)
+    : observer_(observer), interval_(what.interval), vars_(std::move(what.vars)) {}
+
+void trajectory_samples::start() {
+  used_ = 0;
+  first_ = 1;
+  handed_ = 0;
+}
+
+// The values are copied as bytes: an extended-precision load and store
+// would cost several times as much, at every sampled step.
+void trajectory_samples::keep_row(const engine& e) {
+  const size_t width = vars_.size();
+  if (used_ + width > rows_.size()) rows_.resize(std::max(2 * rows_.size(), used_ + width));
+  real* row = rows_.data() + used_;
+  static constexpr real zero = 0;
+  for (size_t j = 0; j < width; ++j) {
+    const int32_t v = vars_[j];
+    std::memcpy(row + j, v >= 1 && v <= e.st.var_nb ? &e.st.vars[v].value : &zero, sizeof(real));
+  }
+  used_ += width;
+}
+
+void trajectory_samples::hand_over(engine& e, int32_t trajectory, int32_t until, bool all) {
+  const size_t width = vars_.size();
+  const size_t rows = used_ / width;
+  constexpr auto run = static_cast<size_t>(carlo_sample_run);
+  while (handed_ < rows) {
+    const size_t count = std::min(run, rows - handed_);
+    const auto first = static_cast<int32_t>(static_cast<size_t>(first_) + handed_);
+    const int64_t last_step = static_cast<int64_t>(first + static_cast<int32_t>(count) - 1) * interval_;
+    if (!all && (count < run || last_step > until)) break;
+    observer_->carlo_samples(e, trajectory, first, static_cast<int32_t>(count),
+                             std::span<const real>(rows_).subspan(handed_ * width, count * width));
+    handed_ += count;
+  }
+  if (handed_ == rows) {
+    first_ += static_cast<int32_t>(rows);
+    used_ = 0;
+    handed_ = 0;
+  }
+}
+
+size_t trajectory_samples::bytes(int32_t steps) const {
+  return static_cast<size_t>(steps / interval_) * vars_.size() * sizeof(real);
+}
+
+std::vector<trajectory_samples> samplers_of(const carlo_result& result, carlo_observers observers) {
+  std::vector<trajectory_samples> samplers;
+  for (carlo_observer* o : observers) {
+    carlo_sampling what = o->sampling(result);
+    if (what.interval > 0 && !what.vars.empty()) samplers.emplace_back(o, std::move(what));
+  }
+  return samplers;
+}
 
 bool all_continue(engine& e, carlo_observers observers) {
   bool go_on = true;
@@ -244,9 +315,9 @@ bool monte_carlo(engine& e, const carlo_request& request, carlo_observers observ
     completed = parallel_trajectories(e, *result, observers, threads);
   } else {
     auto course = std::make_unique<trajectory_course>();
-    const std::vector<step_watcher> watchers = watchers_of(*result, observers);
+    trajectory_views views{watchers_of(*result, observers), samplers_of(*result, observers)};
     for (loop_count j = 1; j <= request.trajectories && completed; ++j)
-      completed = run_trajectory(e, static_cast<int32_t>(j), *result, *course, observers, watchers);
+      completed = run_trajectory(e, static_cast<int32_t>(j), *result, *course, observers, views);
   }
   flush_files(e);
   if (completed)

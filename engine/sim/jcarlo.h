@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "jrun.h"
 #include "jsymb.h"
@@ -90,6 +91,17 @@ struct carlo_result {
   std::array<final_value_sums, max_text_vars + 1> text{};
 };
 
+// The variables an observer samples after every `interval` steps (none
+// for 0 or an empty list), as indices into the store's variables; an index
+// out of range reads 0.
+struct carlo_sampling {
+  int32_t interval = 0;
+  std::vector<int32_t> vars;
+};
+
+// Sampled values are handed over in runs of at most this many samples.
+inline constexpr int32_t carlo_sample_run = 64;
+
 // What a program shows around a Monte Carlo run. Every method does nothing
 // by default.
 class carlo_observer {
@@ -115,6 +127,18 @@ class carlo_observer {
   // observers in order, with the engine holding that step's values
   // (variables, vectors, relations, populations and the time).
   virtual int32_t step_interval(const carlo_result&) { return 1; }
+  // The variables this observer reads at its sampled steps, asked after
+  // step_interval. Whatever thread computes a trajectory keeps their values
+  // as it goes, and carlo_samples hands them over: an observer that only
+  // adds up some variables costs a run on several threads no copy of the
+  // engine's values per step, as carlo_step would.
+  virtual carlo_sampling sampling(const carlo_result&) { return {}; }
+  // Samples first..first + count - 1 of trajectory j (sample n after step
+  // n x interval): `rows` holds a row of one value per sampled variable for
+  // each. Runs come in order, a run ending at step i before the carlo_step
+  // calls of step i; at the last step every sample is handed over.
+  virtual void carlo_samples(engine&, int32_t /*j*/, int32_t /*first*/, int32_t /*count*/,
+                             std::span<const real> /*rows*/) {}
 };
 
 using carlo_observers = std::span<carlo_observer* const>;

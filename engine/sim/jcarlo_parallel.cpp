@@ -118,6 +118,7 @@ struct watched_step {
 struct trajectory_record {
   trajectory_state start, end;
   std::vector<watched_step> watched;
+  std::vector<trajectory_samples> samples;  // by sampling observer
   std::vector<real> values;  // snapshots: time 0, each watched step, the last step
   trajectory_course course;
   std::vector<recorded_text> texts;
@@ -171,6 +172,7 @@ struct trajectory_plan {
   carlo_request request;
   int32_t interval = 1;
   step_watch watch;
+  std::vector<trajectory_samples> samplers;  // with no rows, copied into each record
 };
 
 void compute(worker& w, const trajectory_plan& plan, int32_t j,
@@ -183,6 +185,8 @@ void compute(worker& w, const trajectory_plan& plan, int32_t j,
   r.failure = nullptr;
   w.out.into = &r.texts;
   w.out.step = 0;
+  if (r.samples.empty()) r.samples = plan.samplers;
+  for (trajectory_samples& samples : r.samples) samples.start();
   try {
     start_trajectory(e, r.start, j);
     save_values(e, r.values);
@@ -193,6 +197,7 @@ void compute(worker& w, const trajectory_plan& plan, int32_t j,
       advance_step(e);
       check_fates(e, plan.request, trajectory, i);
       sample_course(e, trajectory, plan.interval, i, r.course);
+      for (trajectory_samples& samples : r.samples) samples.record(e, i);
       if (plan.watch.watches(i)) {
         r.watched.push_back({i, trajectory});
         save_values(e, r.values);
@@ -304,8 +309,9 @@ class worker_threads {
 
 // Shows trajectory r to the observers as the loop on one thread would have,
 // then adds it; false when an observer broke the run off.
-bool take(engine& e, const trajectory_record& r, carlo_result& result, carlo_observers observers,
+bool take(engine& e, trajectory_record& r, carlo_result& result, carlo_observers observers,
           const step_watch& watch, int32_t size) {
+  const int32_t j = r.start.number;
   size_t next_text = 0;
   const auto write_texts_until = [&](int32_t step) {
     while (next_text < r.texts.size() && r.texts[next_text].step <= step) write_recorded(e, r.texts[next_text++]);
@@ -317,12 +323,15 @@ bool take(engine& e, const trajectory_record& r, carlo_result& result, carlo_obs
   for (carlo_observer* o : observers) o->trajectory_start(e, r.start);
   for (const watched_step& w : r.watched) {
     write_texts_until(w.step);
+    for (trajectory_samples& samples : r.samples)
+      samples.hand_over(e, j, w.step, w.step == result.request.steps);
     values += size;
     load_values(e, values, w.step);
     for (size_t k = 0; k < observers.size(); ++k)
       if (watch.watches(k, w.step)) observers[k]->carlo_step(e, w.trajectory, w.step);
     if (!all_continue(e, observers)) return false;
   }
+  for (trajectory_samples& samples : r.samples) samples.hand_over(e, j, result.request.steps, true);
   write_texts_until(std::numeric_limits<int32_t>::max());
   load_values(e, values + size, result.request.steps);
   finish_trajectory(e, r.end, r.course, result, observers);
@@ -339,13 +348,17 @@ int32_t carlo_thread_count(const engine& e, const carlo_result& result, carlo_ob
   if (threads <= 1) return 1;
   const step_watch watch = watch_of(result, observers);
   const size_t snapshot_bytes = static_cast<size_t>(snapshot_size(e.st)) * sizeof(real) + sizeof(watched_step);
-  if (watch.snapshots(result.request.steps) * snapshot_bytes > max_record_bytes) return 1;
+  size_t record_bytes = watch.snapshots(result.request.steps) * snapshot_bytes;
+  for (const trajectory_samples& samples : samplers_of(result, observers))
+    record_bytes += samples.bytes(result.request.steps);
+  if (record_bytes > max_record_bytes) return 1;
   return threads;
 }
 
 bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers observers,
                            int32_t threads) {
-  const trajectory_plan plan{result.request, result.interval, watch_of(result, observers)};
+  const trajectory_plan plan{result.request, result.interval, watch_of(result, observers),
+                             samplers_of(result, observers)};
   const int32_t size = snapshot_size(e.st);
   const int32_t trajectories = result.request.trajectories;
   pipeline p(2 * threads + 2, trajectories);
@@ -367,7 +380,7 @@ bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers obse
   copied.wait();
   for (loop_count next = 1; next <= trajectories; ++next) {
     const auto j = static_cast<int32_t>(next);
-    const trajectory_record* r = p.wait(j, [&] { return all_continue(e, observers); });
+    trajectory_record* r = p.wait(j, [&] { return all_continue(e, observers); });
     if (r == nullptr || r->abandoned) return false;
     if (!take(e, *r, result, observers, plan.watch, size)) return false;
     p.taken(j);

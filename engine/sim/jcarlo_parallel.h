@@ -2,8 +2,9 @@
 // Trajectory j depends only on its seed (base + j - 1), so worker threads
 // compute trajectories ahead, each on its own copy of the engine, and the
 // calling thread takes them in trajectory order: it shows each to the
-// observers (their messages, the steps they watch, the end), adds it to the
-// sums and writes its file lines, exactly as the loop on one thread does.
+// observers (their messages, the steps they watch, the values they sample,
+// the end), adds it to the sums and writes its file lines, exactly as the
+// loop on one thread does.
 // Every figure, table row and file line is therefore the same for any
 // number of threads. At most a few trajectories per worker wait to be
 // taken, so memory does not grow with M.

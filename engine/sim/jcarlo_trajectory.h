@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "jcarlo.h"
 
@@ -23,6 +24,42 @@ struct course_point {
 struct trajectory_course {
   std::array<std::array<course_point, max_models + 1>, max_course_samples + 1> points{};
 };
+
+// One observer's sampled values of the current trajectory, a row per
+// sample. The loop on one thread hands each whole run over as soon as it
+// is sampled; a worker thread keeps the trajectory's every row for the
+// calling thread to hand over in the same runs.
+class trajectory_samples {
+ public:
+  trajectory_samples(carlo_observer* observer, carlo_sampling what);
+  // Ready for a new trajectory: no rows, the next sample is sample 1.
+  void start();
+  // The row of step i, when the interval divides it; false when it does not.
+  bool record(const engine& e, int32_t i) {
+    if (i % interval_ != 0) return false;
+    keep_row(e);
+    return true;
+  }
+  // Hands rows over to the observer in runs of carlo_sample_run: every whole
+  // run whose last sample comes at or before step `until`, then with `all`
+  // what is left.
+  void hand_over(engine& e, int32_t trajectory, int32_t until, bool all);
+  // Bytes a trajectory of `steps` steps keeps.
+  size_t bytes(int32_t steps) const;
+
+ private:
+  void keep_row(const engine& e);
+  carlo_observer* observer_;
+  int32_t interval_;
+  std::vector<int32_t> vars_;
+  std::vector<real> rows_;  // values 0..used_ - 1 in use
+  size_t used_ = 0;
+  int32_t first_ = 1;    // the sample of rows_'s first row
+  size_t handed_ = 0;    // rows already handed over
+};
+
+// The samplers of the observers that sample anything.
+std::vector<trajectory_samples> samplers_of(const carlo_result& result, carlo_observers observers);
 
 // Every observer's carlo_continues (all are asked); false when one says stop.
 bool all_continue(engine& e, carlo_observers observers);

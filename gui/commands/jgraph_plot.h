@@ -77,33 +77,6 @@ moments distribution_moments(const graph_data& g, int32_t n);
 void start_carlo_points(graph_data& g, int32_t samples);
 // Adds the values of one sample (x, then the slots' y) to sample k.
 void add_carlo_sample(graph_data& g, int32_t k, real x, const real* y);
-// The same sums kept sample after sample in one block while a run goes:
-// the hook called at every sampled step of every trajectory then walks
-// memory in order, where the point arrays would have it touch a dozen
-// separate arrays at each step. Each sum grows in the same order as in the
-// point arrays, so the figures are the same to the last bit.
-class carlo_sums {
- public:
-  // Samples 1..samples of g's series (X, then the Y slots in use), cleared
-  // as start_carlo_points clears them.
-  void start(const graph_data& g, int32_t samples);
-  int32_t series_count() const { return count_; }
-  // The variable of series j (0 is X).
-  int32_t var(int32_t j) const { return vars_[static_cast<size_t>(j)]; }
-  // Adds values[j] of each series j to sample k, as add_carlo_sample does.
-  void add(int32_t k, const real* values);
-  // Samples 1..last into g's point arrays.
-  void store(graph_data& g, int32_t last) const;
-
- private:
-  std::vector<real> block_;  // per sample: sums, then square sums, minima, maxima
-  int32_t samples_ = 0;
-  int32_t count_ = 0;
-  int32_t stride_ = 0;
-  bool squares_ = false, extremes_ = false;
-  std::array<int32_t, graph_y_slots + 1> vars_{}, slots_{};  // slot 0 is X
-};
-
 // Sums over `trajectories` into means, and square sums into 2-sigma
 // spreads when 2 sigma is on, for samples first..last.
 void finish_carlo_points(graph_data& g, int32_t first, int32_t last, real trajectories);

@@ -1,6 +1,7 @@
 #include "jgraph_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <memory>
 
@@ -165,9 +166,11 @@ void graph_run_view::run_end(engine& e, const run_record&) {
 
 void graph_carlo_view::carlo_start(engine& e, const carlo_result& result) {
   take_shown();
+  if (getenv("NOSTART")) { shown_nb_ = 0; return; }
   steps_ = result.request.steps;
   trajectories_ = result.request.trajectories;
-  trajectory_ = 0;
+  dt_ = graph_point_interval(steps_);
+  reached_ = 0;
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_data& g = shown_[w]->data();
     status_carlo(g, result.request.steps, result.request.trajectories);
@@ -175,56 +178,81 @@ void graph_carlo_view::carlo_start(engine& e, const carlo_result& result) {
     if (g.distribution) {
       start_distribution(g);
     } else {
-      g.dt = graph_point_interval(steps_);
+      g.dt = dt_;
       start_carlo_points(g, std::min(steps_, graph_max_points));
       store_carlo_origin(e, g);
-      sums_[static_cast<size_t>(w)].start(g, std::min(steps_, graph_max_points));
     }
     status_dt_graph(g);
     shown_[w]->show_status();
   }
+  start_sums();
+}
+
+// One column per variable, in the order the windows name them, with
+// square sums and extremes when any window draws them.
+void graph_carlo_view::start_sums() {
+  std::vector<int32_t> vars;
+  bool squares = false, extremes = false;
+  const auto add_var = [&](int32_t v) {
+    if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
+  };
+  for (int32_t w = 0; w < shown_nb_; ++w) {
+    const graph_data& g = shown_[w]->data();
+    if (!draws_means(g)) continue;
+    add_var(g.x_var);
+    for (int32_t k = 1; k <= graph_y_slots; ++k)
+      if (g.y_vars[k] != 0) add_var(g.y_vars[k]);
+    squares = squares || g.two_sigma;
+    extremes = extremes || g.min_max;
+  }
+  sums_.start(vars, stored(steps_ / dt_), squares, extremes);
 }
 
 int32_t graph_carlo_view::step_interval(const carlo_result& result) {
-  int32_t interval = 0;
-  for (int32_t w = 0; w < shown_nb_; ++w) {
-    const graph_data& g = shown_[w]->data();
-    const int32_t needed = g.distribution || g.scatter ? result.request.steps : g.dt;
-    interval = std::gcd(interval, needed);
-  }
-  interval_ = std::max(interval, 1);
-  return interval;
+  interval_ = result.request.steps;
+  for (int32_t w = 0; w < shown_nb_; ++w)
+    if (!draws_means(shown_[w]->data())) return interval_;
+  return 0;
 }
 
-void graph_carlo_view::trajectory_start(engine&, const trajectory_state& trajectory) {
-  trajectory_ = trajectory.number;
-  for (int32_t w = 0; w < shown_nb_; ++w) shown_[w]->data().point_count = 0;
+carlo_sampling graph_carlo_view::sampling(const carlo_result&) {
+  if (sums_.vars().empty() || getenv("NOSAMPLE")) return {};
+  return {dt_, sums_.vars()};
 }
 
+void graph_carlo_view::trajectory_start(engine&, const trajectory_state&) { reached_ = 0; }
+
+// The final values are counted, and a scatter plot's final point kept, at
+// the last step.
 void graph_carlo_view::carlo_step(engine& e, const trajectory_state& trajectory, int32_t s) {
-  const bool last = s == steps_;
-  std::array<real, graph_y_slots + 1> values{};
+  if (s != steps_) return;
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_data& g = shown_[w]->data();
-    // The final values are counted, and a scatter plot's final point kept,
-    // at the last step whatever the point interval.
-    if (g.distribution) {
-      if (last) count_state(e, g);
-    } else if (g.scatter) {
-      if (last && trajectory.number <= graph_max_points) store_point(e, g, trajectory.number);
-    } else if ((g.dt == 1 || s % g.dt == 0) && ++g.point_count <= graph_max_points) {
-      carlo_sums& sums = sums_[static_cast<size_t>(w)];
-      for (int32_t j = 0; j < sums.series_count(); ++j) values[static_cast<size_t>(j)] = value_of(e, sums.var(j));
-      sums.add(g.point_count, values.data());
-    }
+    if (g.distribution)
+      count_state(e, g);
+    else if (g.scatter && trajectory.number <= graph_max_points)
+      store_point(e, g, trajectory.number);
   }
-  const int64_t done = static_cast<int64_t>(trajectory.number - 1) * steps_ + s;
+  const int64_t done = static_cast<int64_t>(trajectory.number) * steps_;
   if (live_due(interval_, done, static_cast<int64_t>(trajectories_) * steps_)) {
     draw_live(trajectory.number);
     live_drawn();
   }
 }
 
+void graph_carlo_view::carlo_samples(engine&, int32_t j, int32_t first, int32_t count,
+                                     std::span<const real> rows) {
+  sums_.add(first, count, rows.data());
+  reached_ = std::min(first + count - 1, graph_max_points);
+  const int64_t done = static_cast<int64_t>(j - 1) * steps_ + static_cast<int64_t>(reached_) * dt_;
+  if (live_due(count * dt_, done, static_cast<int64_t>(trajectories_) * steps_)) {
+    draw_live(j);
+    live_drawn();
+  }
+}
+
+// Trajectory is the one under way: the samples it has reached hold its
+// values too.
 void graph_carlo_view::draw_live(int32_t trajectory) {
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_window& window = *shown_[w];
@@ -234,19 +262,19 @@ void graph_carlo_view::draw_live(int32_t trajectory) {
       if (trajectory > 1) window.live_draw(g, graph_kind::scatter, stored(trajectory - 1));
       continue;
     }
-    // The samples this trajectory has reached hold its values too.
-    const int32_t reached = stored(g.point_count);
-    const int32_t samples = trajectory > 1 ? stored(steps_ / g.dt) : reached;
+    const int32_t samples = trajectory > 1 ? sums_.samples() : reached_;
     if (samples < 1) continue;
     auto picture = std::make_unique<graph_data>(g);
-    sums_[static_cast<size_t>(w)].store(*picture, samples);
-    finish_carlo_points(*picture, 1, reached, trajectory);
-    if (trajectory > 1) finish_carlo_points(*picture, reached + 1, samples, trajectory - 1);
+    sums_.flush();
+    sums_.store(*picture, samples);
+    finish_carlo_points(*picture, 1, reached_, trajectory);
+    if (trajectory > 1) finish_carlo_points(*picture, reached_ + 1, samples, trajectory - 1);
     window.live_draw(*picture, graph_kind::carlo, samples);
   }
 }
 
 void graph_carlo_view::carlo_end(engine& e, const carlo_result& result) {
+  if (getenv("NODRAW")) { shown_nb_ = 0; return; }
   const int32_t trajectories = result.request.trajectories;
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_window& window = *shown_[w];
@@ -258,8 +286,10 @@ void graph_carlo_view::carlo_end(engine& e, const carlo_result& result) {
       erase_unless_superimposed(window);
       window.gscat(e, stored(trajectories));
     } else {
-      const int32_t samples = stored(g.point_count);
-      sums_[static_cast<size_t>(w)].store(g, samples);
+      const int32_t samples = sums_.samples();
+      g.point_count = samples;
+      sums_.flush();
+      sums_.store(g, samples);
       finish_carlo_points(g, 1, samples, trajectories);
       erase_unless_superimposed(window);
       window.gcarlo(e, samples);

@@ -13,10 +13,12 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <span>
 
 #include "jcarlo.h"
 #include "jgraph.h"
 #include "jgraph_plot.h"
+#include "jgraph_sums.h"
 #include "jrun.h"
 
 namespace kav {
@@ -73,19 +75,25 @@ class graph_carlo_view final : public carlo_observer, private graph_feed {
   void carlo_start(engine& e, const carlo_result& result) override;
   void trajectory_start(engine& e, const trajectory_state& trajectory) override;
   void carlo_step(engine& e, const trajectory_state& trajectory, int32_t s) override;
+  void carlo_samples(engine& e, int32_t j, int32_t first, int32_t count,
+                     std::span<const real> rows) override;
   void carlo_end(engine& e, const carlo_result& result) override;
-  // The steps the windows need: multiples of Dt for the means, the last
-  // step for distributions and scatter plots.
+  // The last step, for distributions and scatter plots.
   int32_t step_interval(const carlo_result& result) override;
+  // For the means: the windows' variables at multiples of Dt.
+  carlo_sampling sampling(const carlo_result& result) override;
 
  private:
+  bool draws_means(const graph_data& g) const { return !g.distribution && !g.scatter; }
+  void start_sums();
   void draw_live(int32_t trajectory);
-  // The sums of the shown windows that draw means (by window).
-  std::array<carlo_sums, graph_window_count> sums_{};
+  // The sums of the variables that the shown windows drawing means draw.
+  carlo_sums sums_;
   int32_t steps_ = 0;
   int32_t trajectories_ = 0;
   int32_t interval_ = 1;
-  int32_t trajectory_ = 0;
+  int32_t dt_ = 1;
+  int32_t reached_ = 0;  // samples the current trajectory has added
 };
 
 // The point interval of a run or Monte Carlo run of T steps:
