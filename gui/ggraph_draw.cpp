@@ -42,6 +42,8 @@ struct canvas {
   const graph_data& g;
   int32_t label_points;
   bool vector;
+  bool stamps;  // circles are stamped (an image drawn untransformed)
+  mutable circle_stamp circles{};
 
   QPoint unit(real u, real v) const { return {frame.px(u), frame.py(v)}; }
   QPoint data(real x, real y) const { return unit(bounds.u(x), bounds.v(y)); }
@@ -51,7 +53,10 @@ struct canvas {
     const QPoint centre = unit(u, v);
     const int rx = std::max(1, static_cast<int>(std::lround(radius * (frame.px(1) - frame.px(0)))));
     const int ry = std::max(1, static_cast<int>(std::lround(radius * (frame.py(0) - frame.py(1)))));
-    painter.drawEllipse(centre, rx, ry);
+    if (stamps && painter.pen().color().alpha() == 255)
+      circles.draw(painter, centre, rx, ry);
+    else
+      painter.drawEllipse(centre, rx, ry);
   }
 
   void label(real u, real v, const std::string& text) const {
@@ -409,6 +414,23 @@ void landscape(const canvas& c) {
 
 }  // namespace
 
+void circle_stamp::draw(QPainter& painter, QPoint centre, int rx, int ry) {
+  // A pixel of margin around the circle's box, as the pen may reach it.
+  const QPoint corner(rx + 1, ry + 1);
+  const QRgb colour = painter.pen().color().rgba();
+  if (image_.isNull() || rx != rx_ || ry != ry_ || colour != colour_) {
+    image_ = QImage(2 * rx + 3, 2 * ry + 3, QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    QPainter stamp(&image_);
+    stamp.setPen(QPen(painter.pen().color(), 0));
+    stamp.drawEllipse(corner, rx, ry);
+    rx_ = rx;
+    ry_ = ry;
+    colour_ = colour;
+  }
+  painter.drawImage(centre - corner, image_);
+}
+
 void draw_background(const draw_target& target, const graph_data& g) {
   target.painter.fillRect(QRect(QPoint(0, 0), target.size), qcolour(background_colour(g)));
 }
@@ -423,7 +445,7 @@ void draw_picture(const draw_target& target, const graph_data& g, graph_kind kin
   painter.setBrush(Qt::NoBrush);
   const canvas c{painter, plot_frame(target.size.width(), target.size.height()),
                  bounds_of(g, kind, n), g,
-                 target.label_points, target.vector};
+                 target.label_points, target.vector, !raster_area(painter).isEmpty()};
   switch (kind) {
     case graph_kind::trajectories: trajectories(c, n); break;
     case graph_kind::curve: curve(c, n); break;

@@ -8,6 +8,7 @@
 // "Times New Roman" at `label_points` points.
 #pragma once
 
+#include <QImage>
 #include <QLine>
 #include <QPolygon>
 #include <QRect>
@@ -59,6 +60,22 @@ void draw_thinned(QPainter& painter, const thinned_line& thinned);
 // that points out of order flush at nearly every point. An empty area
 // keeps the dots as they are.
 QPolygon pixels_by_rows(const QPolygon& dots, const QRect& area);
+
+// Circles of one size drawn once and then stamped: the raster engine draws
+// a circle with a cosmetic pen and no antialiasing with the same pixels
+// around every whole-pixel centre, and stamping one costs a tenth of
+// drawing it. Meant for an untransformed painter on an image and an opaque
+// pen; the stamp follows the pen's colour.
+class circle_stamp {
+ public:
+  // The circle drawEllipse(centre, rx, ry) would draw.
+  void draw(QPainter& painter, QPoint centre, int rx, int ry);
+
+ private:
+  QImage image_;
+  int rx_ = 0, ry_ = 0;
+  QRgb colour_ = 0;
+};
 
 // The whole drawing in the background colour.
 void draw_background(const draw_target& target, const graph_data& g);

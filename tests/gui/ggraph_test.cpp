@@ -89,6 +89,7 @@ class ggraph_test final : public QObject {
   void the_landscape_draws_its_levels();
   void drawing_ten_thousand_points_stays_inside_the_image();
   void thinned_polylines_draw_the_same_pixels();
+  void stamped_circles_draw_the_same_pixels();
   void points_by_rows_draw_the_same_pixels();
   void the_window_has_its_caption_panels_and_menus();
   void a_picture_goes_into_the_bitmap();
@@ -314,6 +315,34 @@ void ggraph_test::thinned_polylines_draw_the_same_pixels() {
   // Without an area nothing is thinned.
   QCOMPARE(column_runs(noisy, QRect()).line, noisy);
   QVERIFY(column_runs(noisy, QRect()).columns.empty());
+}
+
+// Circles of every small size, in two colours, around centres inside the
+// image, on its edges and beyond them.
+void ggraph_test::stamped_circles_draw_the_same_pixels() {
+  std::mt19937 random(11);
+  circle_stamp stamp;
+  for (int c = 0; c < 3000; ++c) {
+    const int rx = 1 + static_cast<int>(random() % 9), ry = 1 + static_cast<int>(random() % 9);
+    const QPoint centre(-12 + static_cast<int>(random() % 72), -12 + static_cast<int>(random() % 64));
+    const QColor colour = c % 2 == 0 ? QColor(255, 0, 0) : QColor(0, 128, 255);
+    QImage drawn(48, 40, QImage::Format_RGB32), stamped(48, 40, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    stamped.fill(Qt::white);
+    {
+      QPainter painter(&drawn);
+      painter.setPen(QPen(colour, 0));
+      painter.drawEllipse(centre, rx, ry);
+    }
+    {
+      QPainter painter(&stamped);
+      painter.setPen(QPen(colour, 0));
+      stamp.draw(painter, centre, rx, ry);
+    }
+    if (drawn != stamped)
+      QFAIL(qPrintable(QStringLiteral("different pixels for rx %1 ry %2 at %3,%4")
+                           .arg(rx).arg(ry).arg(centre.x()).arg(centre.y())));
+  }
 }
 
 void ggraph_test::points_by_rows_draw_the_same_pixels() {
