@@ -76,10 +76,10 @@ double cpu_now() {
 
 // The command and the window events it leaves (the repaints of the
 // pictures it drew), which a user's event loop would handle at once.
-cost cost_of(tform_kav& window, const char* command) {
+cost cost_of(tform_kav& window, const QString& command) {
   const double cpu = cpu_now();
   const auto start = std::chrono::steady_clock::now();
-  window.enter_command_line(QString::fromLatin1(command));
+  window.enter_command_line(command);
   QCoreApplication::processEvents();
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
           cpu_now() - cpu};
@@ -139,7 +139,7 @@ void run_with_graphs(benchmark::State& state, const char* command) {
   }
   const auto side = [&](int shown) {
     show_graphs(*window, shown);
-    const cost c = cost_of(*window, command);
+    const cost c = cost_of(*window, QString::fromLatin1(command));
     window->enter_command_line(QStringLiteral("init"));
     return c;
   };
@@ -220,6 +220,7 @@ void draw_carlo_means(benchmark::State& state) {
 BENCHMARK(draw_carlo_means)->ArgName("marks")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void montecarlo_with_three_windows(benchmark::State& state) {
+  const QString command = QStringLiteral("montecarlo %1 100 0 1000000").arg(state.range(0));
   auto window = compiled_window();
   for (int n = 1; n <= 3; ++n) {
     window->enter_command_line(QStringLiteral("window %1").arg(n));
@@ -229,11 +230,16 @@ void montecarlo_with_three_windows(benchmark::State& state) {
   }
   const auto side = [&](int shown) {
     show_graphs(*window, shown);
-    return cost_of(*window, "montecarlo 1000 100 0 1000000");
+    return cost_of(*window, command);
   };
   compare_sides(state, [&] { return side(0); }, [&] { return side(3); });
 }
-BENCHMARK(montecarlo_with_three_windows)->Iterations(41)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(montecarlo_with_three_windows)->ArgName("steps")->Arg(1000)->Iterations(41)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+// For information: ten times as many steps, where the final pictures'
+// fixed cost weighs less.
+BENCHMARK(montecarlo_with_three_windows)->ArgName("steps")->Arg(10000)->Iterations(9)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kav
