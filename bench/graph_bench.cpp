@@ -9,8 +9,8 @@
 //  (c) montecarlo 1000 100 (100 trajectories of 1000 steps) with three
 //      windows shown (one of them in 2 sigma and Min Max mode), against
 //      none shown: counter `ratio` (target: at most 1.2); and for
-//      information, the final picture of such a run, with and without
-//      2 sigma bars and Min Max circles;
+//      information the same with 10000 steps, and the final picture of
+//      such a run, with and without 2 sigma bars and Min Max circles;
 //  (d) for information, a run four times as long, during which the six
 //      windows also draw live about four times a second.
 //
