@@ -1,7 +1,6 @@
 #include "jgraph_view.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <numeric>
 #include <memory>
 
@@ -166,7 +165,6 @@ void graph_run_view::run_end(engine& e, const run_record&) {
 
 void graph_carlo_view::carlo_start(engine& e, const carlo_result& result) {
   take_shown();
-  if (getenv("NOSTART")) { shown_nb_ = 0; return; }
   steps_ = result.request.steps;
   trajectories_ = result.request.trajectories;
   dt_ = graph_point_interval(steps_);
@@ -216,7 +214,7 @@ int32_t graph_carlo_view::step_interval(const carlo_result& result) {
 }
 
 carlo_sampling graph_carlo_view::sampling(const carlo_result&) {
-  if (sums_.vars().empty() || getenv("NOSAMPLE")) return {};
+  if (sums_.vars().empty()) return {};
   return {dt_, sums_.vars()};
 }
 
@@ -274,7 +272,6 @@ void graph_carlo_view::draw_live(int32_t trajectory) {
 }
 
 void graph_carlo_view::carlo_end(engine& e, const carlo_result& result) {
-  if (getenv("NODRAW")) { shown_nb_ = 0; return; }
   const int32_t trajectories = result.request.trajectories;
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_window& window = *shown_[w];
