@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes as the lines of a command file to the command table
 // of either program, through the program's own front (kavc_front with
-// kavc's table, kav_front with kav's table and a window that shows
-// nothing), on one of two fixed models: a stochastic matrix model and a
-// relation model with a user function. The first byte chooses the program
-// (lowest bit), the model (next bit) and the variates (exact or fast); the
-// other bytes are the command lines. Output goes nowhere.
+// kavc's table, kav_front with kav's table and a window whose graph
+// windows keep their data but draw nothing), on one of two fixed models: a
+// stochastic matrix model and a relation model with a user function. The
+// first byte chooses the program (lowest bit), the model (next bit) and the
+// variates (exact or fast); the other bytes are the command lines. Output
+// goes nowhere.
 //
 // Every input starts afresh: the model is compiled again into an emptied
 // store, with the generators and run settings of a program just started,
@@ -21,6 +22,7 @@
 // would reach outside the process (file, save: files named by the input;
 // tempo: a pause) is skipped. kavc's calculator reads its lines from the
 // input, as it reads them from a command file.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +37,7 @@
 #include "jcommand.h"
 #include "jengine.h"
 #include "jeval_step.h"
+#include "jgraph.h"
 #include "jinterp.h"
 #include "jmath_random.h"
 #include "jsymb.h"
@@ -186,10 +189,41 @@ class budget_control final : public kav::command_control {
   step_budget_left& budget_;
 };
 
-// kav's main window reduced to its break key.
+// A graph window that keeps its data and draws nothing, so that the
+// graphics commands and the run and Monte Carlo hooks run as in kav.
+class data_graph final : public kav::graph_window {
+ public:
+  bool visible = false;
+  bool shown() const override { return visible; }
+  void show_graph() override { visible = true; }
+  void show_status() override {}
+  void efface() override {}
+  void efface_notgplus() override {}
+  void file_saveExecute2() override {}
+  void live_draw(const kav::graph_data&, kav::graph_kind, int32_t) override {}
+
+ protected:
+  void draw(kav::graph_kind, int32_t) override {}
+};
+
+// Graph windows of the fuzzed kav: two of the six, enough for the current
+// window to change, and a third of the cost of six windows' point arrays
+// (some 3 MB each) made afresh for every input. The others are absent, as
+// a kav_window may leave them.
+constexpr int32_t fuzz_graph_count = 2;
+
+// kav's main window reduced to its break key and two graph windows, the
+// first one shown, prepared for the compiled model.
 class budget_window final : public kav::kav_window {
  public:
-  explicit budget_window(step_budget_left& budget) : budget_(budget) {}
+  budget_window(step_budget_left& budget, const kav::engine& e) : budget_(budget) {
+    for (int32_t n = 1; n <= fuzz_graph_count; ++n) {
+      data_graph& g = *graph_at(n);
+      g.data().number = n;
+      kav::reset_graph_data(e, g.data());
+    }
+    graph_at(1)->visible = true;
+  }
   void status_run(std::string_view) override {}
   void status_t_exec(int64_t) override {}
   void status_time() override {}
@@ -198,10 +232,22 @@ class budget_window final : public kav::kav_window {
   bool take_break() override { return budget_.spent(); }
   bool transcript_on() const override { return on_; }
   void set_transcript_on(bool on) override { on_ = on; }
+  kav::graph_window* graph(int32_t n) override { return graph_at(n); }
+  int32_t current_graph() const override { return current_; }
+  void select_graph(int32_t n) override {
+    if (graph_at(n) == nullptr) return;
+    current_ = n;
+    graph_at(n)->show_graph();
+  }
 
  private:
+  data_graph* graph_at(int32_t n) {
+    return n >= 1 && n <= fuzz_graph_count ? &graphs_[static_cast<size_t>(n - 1)] : nullptr;
+  }
   step_budget_left& budget_;
   bool on_ = true;
+  std::array<data_graph, fuzz_graph_count> graphs_{};
+  int32_t current_ = 1;
 };
 
 // Whether a command line may run here: not one that writes or reads files
@@ -249,8 +295,8 @@ void run_kavc(kav::engine& e, input_lines& lines, step_budget_left& budget) {
 }
 
 void run_kav(kav::engine& e, input_lines& lines, step_budget_left& budget) {
-  budget_window window(budget);
-  kav::kav_front front(window);
+  auto window = std::make_unique<budget_window>(budget, e);
+  kav::kav_front front(*window);
   kav::set_default_text_list(e, front.text_capacity());
   kav::command_session session{e, front};
   run_lines(session, kav::kav_commands(), lines);
