@@ -22,6 +22,7 @@
 #include "jgraph_view.h"
 #include "jinterp.h"
 #include "model_loader.h"
+#include "quiet_window.h"
 
 namespace kav {
 namespace {
@@ -52,19 +53,11 @@ class fake_graph final : public graph_window {
   void draw(graph_kind kind, int32_t n) override { pictures.push_back({kind, n}); }
 };
 
-class fake_window final : public kav_window {
+class fake_window final : public testing::quiet_window {
  public:
   std::array<fake_graph, graph_window_count + 1> graphs;
   int32_t current = 1;
 
-  void status_run(std::string_view) override {}
-  void status_t_exec(int64_t) override {}
-  void status_time() override {}
-  void status_traj(int32_t) override {}
-  void procproc() override {}
-  bool take_break() override { return false; }
-  bool transcript_on() const override { return true; }
-  void set_transcript_on(bool) override {}
   graph_window* graph(int32_t n) override {
     return n >= 1 && n <= graph_window_count ? &graphs[static_cast<size_t>(n)] : nullptr;
   }

@@ -14,6 +14,7 @@
 #include "jinterp.h"
 #include "jinterp_analysis.h"
 #include "model_loader.h"
+#include "quiet_window.h"
 
 namespace kav {
 namespace {
@@ -197,16 +198,11 @@ TEST_F(kav_analysis_test, LyapunovLinesEveryHundredSteps) {
 }
 
 // A window whose break key is pressed during the first handling of events.
-class breaking_window final : public kav_window {
+class breaking_window final : public testing::quiet_window {
  public:
   void status_run(std::string_view text) override { runs.emplace_back(text); }
-  void status_t_exec(int64_t) override {}
-  void status_time() override {}
-  void status_traj(int32_t) override {}
   void procproc() override { ++events; }
   bool take_break() override { return events == 1; }
-  bool transcript_on() const override { return true; }
-  void set_transcript_on(bool) override {}
   std::vector<std::string> runs;
   int events = 0;
 };

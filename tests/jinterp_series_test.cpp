@@ -15,6 +15,7 @@
 #include "jinterp.h"
 #include "jsymb.h"
 #include "model_loader.h"
+#include "quiet_window.h"
 
 namespace kav {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 using lines = std::vector<std::string>;
 
 // Records what the commands ask of the main window and of graph window 1.
-class recording_window final : public kav_window {
+class recording_window final : public testing::quiet_window {
  public:
   lines status;
   std::vector<std::string> pictures;
@@ -32,13 +33,7 @@ class recording_window final : public kav_window {
   int32_t break_after = -1;  // the break key, after this many event calls
 
   void status_run(std::string_view text) override { status.emplace_back(text); }
-  void status_t_exec(int64_t) override {}
-  void status_time() override {}
-  void status_traj(int32_t) override {}
-  void procproc() override {}
   bool take_break() override { return break_after >= 0 && break_after-- == 0; }
-  bool transcript_on() const override { return true; }
-  void set_transcript_on(bool) override {}
 
   void draw_spectrum(const engine&, int32_t v, const spectrum_result& r) override {
     pictures.push_back("spectrum");

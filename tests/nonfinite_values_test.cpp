@@ -19,6 +19,7 @@
 #include "matrix_literals.h"
 #include "model_loader.h"
 #include "qinterp.h"
+#include "quiet_window.h"
 
 namespace kav {
 namespace {
@@ -30,17 +31,6 @@ class no_keyboard final : public line_source {
   bool read_line(std::string_view, std::string&) override { return false; }
 };
 
-class quiet_window final : public kav_window {
- public:
-  void status_run(std::string_view) override {}
-  void status_t_exec(int64_t) override {}
-  void status_time() override {}
-  void status_traj(int32_t) override {}
-  void procproc() override {}
-  bool take_break() override { return false; }
-  bool transcript_on() const override { return true; }
-  void set_transcript_on(bool) override {}
-};
 
 // One engine and command table per program, as each program sets them up.
 class both_programs {
@@ -68,7 +58,7 @@ class both_programs {
   testing::capture_output out_;
   std::unique_ptr<engine> e_ = make_engine(kind_, out_);
   no_keyboard keyboard_;
-  quiet_window window_;
+  testing::quiet_window window_;
   std::unique_ptr<command_front> front_;
   std::unique_ptr<command_session> session_;
 };
@@ -90,6 +80,14 @@ std::string joined(const lines& written) {
 const std::string nan_population =
     "defmod pop(1)\nrel: r\n\ndefrel r\nn = 2 * n^10000 - n^10000\n\ndefvar n = 4\n";
 
+// No line says "-nan", and none runs on with the digits of a huge value.
+void expect_plain_lines(const lines& written) {
+  for (const std::string& line : written) {
+    EXPECT_EQ(line.find("-nan"), std::string::npos) << line;
+    EXPECT_LT(line.size(), 100u) << line;
+  }
+}
+
 TEST(NanPopulation, MonteCarloReportHasNoMinimumOrMaximumInKavc) {
   both_programs kavc(program_kind::kavc);
   kavc.load(nan_population);
@@ -98,10 +96,7 @@ TEST(NanPopulation, MonteCarloReportHasNoMinimumOrMaximumInKavc) {
   EXPECT_TRUE(has_line(written, "    min  = -")) << joined(written);
   EXPECT_TRUE(has_line(written, "    max  = -")) << joined(written);
   EXPECT_TRUE(has_line(written, "    mean = nan")) << joined(written);
-  for (const std::string& line : written) {
-    EXPECT_EQ(line.find("-nan"), std::string::npos) << line;
-    EXPECT_LT(line.size(), 100u) << line;
-  }
+  expect_plain_lines(written);
 }
 
 TEST(NanPopulation, MonteCarloReportHasNoMinimumOrMaximumInKav) {
@@ -111,10 +106,7 @@ TEST(NanPopulation, MonteCarloReportHasNoMinimumOrMaximumInKav) {
   EXPECT_TRUE(has_line(written, "    min = -")) << joined(written);
   EXPECT_TRUE(has_line(written, "    max = -")) << joined(written);
   EXPECT_TRUE(has_line(written, "    mean = nan")) << joined(written);
-  for (const std::string& line : written) {
-    EXPECT_EQ(line.find("-nan"), std::string::npos) << line;
-    EXPECT_LT(line.size(), 100u) << line;
-  }
+  expect_plain_lines(written);
 }
 
 TEST(NanPopulation, RunTableShowsNan) {

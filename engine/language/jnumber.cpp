@@ -86,22 +86,24 @@ std::string read_length(const char*& p) {
   return length;
 }
 
-}  // namespace
-
-std::string fixed_number_text(real x, int decimals, int width) {
-  conversion c;
-  c.width = width > 0 ? width : -1;
-  c.precision = decimals < 0 ? 0 : decimals;
-  c.letter = 'f';
-  return real_text(c, x);
-}
-
-std::string general_number_text(real x, int precision, int width) {
+// x by %<width>.<precision>L<letter>, no width for 0 or below, a negative
+// precision taken as 0.
+std::string number_text(real x, int precision, int width, char letter) {
   conversion c;
   c.width = width > 0 ? width : -1;
   c.precision = precision < 0 ? 0 : precision;
-  c.letter = 'g';
+  c.letter = letter;
   return real_text(c, x);
+}
+
+}  // namespace
+
+std::string fixed_number_text(real x, int decimals, int width) {
+  return number_text(x, decimals, width, 'f');
+}
+
+std::string general_number_text(real x, int precision, int width) {
+  return number_text(x, precision, width, 'g');
 }
 
 std::string printf_text(const char* pattern, ...) {

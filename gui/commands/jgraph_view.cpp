@@ -207,9 +207,8 @@ void graph_carlo_view::start_sums() {
 }
 
 int32_t graph_carlo_view::step_interval(const carlo_result& result) {
-  interval_ = result.request.steps;
   for (int32_t w = 0; w < shown_nb_; ++w)
-    if (!draws_means(shown_[w]->data())) return interval_;
+    if (!draws_means(shown_[w]->data())) return result.request.steps;
   return 0;
 }
 
@@ -232,7 +231,7 @@ void graph_carlo_view::carlo_step(engine& e, const trajectory_state& trajectory,
       store_point(e, g, trajectory.number);
   }
   const int64_t done = static_cast<int64_t>(trajectory.number) * steps_;
-  if (live_due(interval_, done, static_cast<int64_t>(trajectories_) * steps_)) {
+  if (live_due(steps_, done, static_cast<int64_t>(trajectories_) * steps_)) {
     draw_live(trajectory.number);
     live_drawn();
   }
@@ -273,6 +272,7 @@ void graph_carlo_view::draw_live(int32_t trajectory) {
 
 void graph_carlo_view::carlo_end(engine& e, const carlo_result& result) {
   const int32_t trajectories = result.request.trajectories;
+  sums_.flush();
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_window& window = *shown_[w];
     graph_data& g = window.data();
@@ -285,7 +285,6 @@ void graph_carlo_view::carlo_end(engine& e, const carlo_result& result) {
     } else {
       const int32_t samples = sums_.samples();
       g.point_count = samples;
-      sums_.flush();
       sums_.store(g, samples);
       finish_carlo_points(g, 1, samples, trajectories);
       erase_unless_superimposed(window);

@@ -91,7 +91,6 @@ class graph_carlo_view final : public carlo_observer, private graph_feed {
   carlo_sums sums_;
   int32_t steps_ = 0;
   int32_t trajectories_ = 0;
-  int32_t interval_ = 1;
   int32_t dt_ = 1;
   int32_t reached_ = 0;  // samples the current trajectory has added
 };

@@ -61,6 +61,22 @@ graph_data two_segments() {
   return g;
 }
 
+// Graph window 1 on the screen; drawn() waits for it to be shown, then
+// draws the two segments as trajectories.
+struct picture_window {
+  silent_output out;
+  std::unique_ptr<engine> e = make_engine(program_kind::kav, out);
+  tform_graph window{1, *e};
+
+  bool drawn() {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return false;
+    window.data() = two_segments();
+    window.gtraj(*e, 2);
+    return true;
+  }
+};
+
 QImage draw(const graph_data& g, graph_kind kind, int32_t n, QSize size = {400, 300}) {
   QImage image(size, QImage::Format_RGB32);
   QPainter painter(&image);
@@ -379,13 +395,9 @@ void ggraph_test::the_window_has_its_caption_panels_and_menus() {
 }
 
 void ggraph_test::a_picture_goes_into_the_bitmap() {
-  silent_output out;
-  auto e = make_engine(program_kind::kav, out);
-  tform_graph window(1, *e);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  window.data() = two_segments();
-  window.gtraj(*e, 2);
+  picture_window on_screen;
+  QVERIFY(on_screen.drawn());
+  tform_graph& window = on_screen.window;
   const QImage& bitmap = window.bitmap();
   const plot_frame f(bitmap.width(), bitmap.height());
   QCOMPARE(pixel(bitmap, f.px(0.5L), f.py(1)), QColor(Qt::white));
@@ -394,13 +406,9 @@ void ggraph_test::a_picture_goes_into_the_bitmap() {
 }
 
 void ggraph_test::clear_then_resize_leaves_the_window_empty() {
-  silent_output out;
-  auto e = make_engine(program_kind::kav, out);
-  tform_graph window(1, *e);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  window.data() = two_segments();
-  window.gtraj(*e, 2);
+  picture_window on_screen;
+  QVERIFY(on_screen.drawn());
+  tform_graph& window = on_screen.window;
   window.graph_clear_buttonClick();
   window.resize(window.width() + 60, window.height() + 40);
   QTRY_VERIFY(window.surface().size() != window.bitmap().size());
@@ -412,13 +420,9 @@ void ggraph_test::clear_then_resize_leaves_the_window_empty() {
 }
 
 void ggraph_test::the_clear_command_keeps_the_picture_for_a_resize() {
-  silent_output out;
-  auto e = make_engine(program_kind::kav, out);
-  tform_graph window(1, *e);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  window.data() = two_segments();
-  window.gtraj(*e, 2);
+  picture_window on_screen;
+  QVERIFY(on_screen.drawn());
+  tform_graph& window = on_screen.window;
   window.efface();
   window.resize(window.width() + 60, window.height() + 40);
   QTRY_VERIFY(window.surface().size() != window.bitmap().size());
@@ -520,13 +524,9 @@ QByteArray file_bytes(const QString& name) {
 void ggraph_test::saving_asks_for_the_name_and_before_overwriting() {
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
-  silent_output out;
-  auto e = make_engine(program_kind::kav, out);
-  tform_graph window(1, *e);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  window.data() = two_segments();
-  window.gtraj(*e, 2);
+  picture_window on_screen;
+  QVERIFY(on_screen.drawn());
+  tform_graph& window = on_screen.window;
   const plot_frame f(window.bitmap().width(), window.bitmap().height());
   const QString name = dir.filePath(QStringLiteral("picture.png"));
   const qsizetype boxes = closer_.texts.size(), dialogs = closer_.chosen_files.size();
