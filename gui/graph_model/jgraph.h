@@ -4,7 +4,7 @@
 // last, and the texts of its seven status panels.
 //
 // graph_window is what the commands, the run and Monte Carlo hooks and the
-// analyses ask of a graph window; the Qt window tform_graph (gui/ggraph.h)
+// analyses ask of a graph window; the Qt window tform_graph (gui/graphs/ggraph.h)
 // implements it, and the tests implement it with a fake that only keeps
 // the data. The drawing itself is the window's; the figures a picture
 // leaves behind (the regression of a scatter plot, the mean and standard

@@ -2,7 +2,7 @@
 // inside a drawing of W x H pixels, the bounds a picture is scaled by, the
 // classes of a distribution, the Monte Carlo means and spreads, and the
 // least-squares lines of a scatter plot. The drawing procedures
-// (gui/ggraph_draw) and the run hooks use them, and the tests check them
+// (gui/graphs/ggraph_draw) and the run hooks use them, and the tests check them
 // without drawing.
 //
 // Every picture is laid out in the unit square: a unit point (u, v) is

@@ -7,7 +7,7 @@
 // the surface has that size it shows the bitmap; a resized surface shows
 // its own image, in which the last picture is drawn again at the new size.
 // The drawing itself is ggraph_draw's; the data and the figures are the
-// window's graph_data (gui/commands/jgraph.h), which the commands, the run
+// window's graph_data (gui/graph_model/jgraph.h), which the commands, the run
 // hooks and the analyses fill.
 #pragma once
 
