@@ -13,6 +13,7 @@
 #include "jmath_random.h"
 #include "jrun.h"
 #include "joutput.h"
+#include "jstop.h"
 #include "jsymb.h"
 #include "jsyntax.h"
 #include "jtypes.h"
@@ -48,7 +49,15 @@ struct engine {
   eval_state ev;               // evaluation error flag, time, update order
   text_list text;              // the variables runs write as text
   file_state files;            // the program's own files; output lost or not
+  // Asked between the steps of every long computation; null: never stop.
+  // A Monte Carlo worker's copy has none (only the calling thread asks).
+  stop_check* stop = nullptr;
 };
+
+// The engine's stop check, asked; false when it has none.
+inline bool stop_requested(engine& e, const progress& where) {
+  return e.stop != nullptr && e.stop->stop_requested(where);
+}
 
 // The engine is several megabytes (variable histories, matrix blocks):
 // it is allocated once on the heap, never on the stack.
