@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "jeval.h"
+#include "jcalc.h"
 #include "jhelp.h"
-#include "jsyntax.h"
 #include "jsyntax_print.h"
 #include "jsyntax_text.h"
 #include "qinterp_analysis.h"
@@ -57,20 +56,11 @@ void calculator_command(command_session& session, std::string_view) {
   e.out->write_line("Type exit or quit to return to main program");
   std::string line;
   while (front_of(session).keyboard().read_line("< calc > ? ", line)) {
-    const std::string text = strip_spaces(lower_text(line));
+    const std::string text = calculator_text(line);
     if (text.empty()) continue;
     if (text == "exit" || text == "quit") return;
-    const term expression = read_expr(e, text);
-    if (e.reader.syntax_error) {
-      e.reader.syntax_error = false;
-      continue;
-    }
-    const real value = evaluate(e, expression);
-    if (e.ev.error) {
-      e.ev.error = false;
-      continue;
-    }
-    e.out->write_line(" -> " + format_real(e, value));
+    const outcome<real> result = calculate(e, text);
+    if (result.ok) e.out->write_line(" -> " + format_real(e, result.value));
   }
 }
 

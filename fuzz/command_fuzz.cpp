@@ -268,7 +268,7 @@ void start_afresh(kav::engine& e, const char* model, bool fast_variates) {
   e.settings = {};
   e.settings.carlo_threads = 1;  // the fuzzer's own thread only
   e.reader = {};
-  e.ev.error = false;
+  kav::reset_errors(e);
   kav::reset_store(e);
   std::vector<std::string> lines;
   for (const std::string& line : split_lines(model)) lines.push_back(kav::trim_text(kav::lower_text(line)));

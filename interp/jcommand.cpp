@@ -1,6 +1,7 @@
 #include "jcommand.h"
 
 #include <string>
+#include <utility>
 
 #include "jsyntax_text.h"
 
@@ -36,14 +37,12 @@ void interp_error(command_session& session, std::string_view message) {
 }
 
 bool command_items(command_session& session, std::string_view args, std::vector<std::string>& items) {
-  engine& e = session.e;
-  items = split_by(e, args, ' ');
+  outcome<std::vector<std::string>> pieces = split_pieces(session.e, args, ' ');
+  items = std::move(pieces.value);
   for (std::string& item : items) item = trim_text(item);
   // Too many items: the reader has reported the rest of the text, and the
   // command stops there.
-  if (!e.reader.syntax_error) return true;
-  e.reader.syntax_error = false;
-  return false;
+  return pieces.ok;
 }
 
 std::pair<std::string, std::string> first_word(std::string_view args) {

@@ -26,13 +26,12 @@ bool name_and_expression(std::string_view args, std::string& name, std::string& 
   return true;
 }
 
-// Reads an expression typed in a command; false (flag cleared) after a
-// syntax error, which the reader has reported.
+// Reads an expression typed in a command; false after a syntax error,
+// which the reader has reported.
 bool read_command_expression(engine& e, const std::string& text, term& result) {
-  result = read_expr(e, text);
-  if (!e.reader.syntax_error) return true;
-  e.reader.syntax_error = false;
-  return false;
+  const outcome<term> read = read_expression(e, text);
+  result = read.value;
+  return read.ok;
 }
 
 // «x» or «x:p» of the file command; false after a message.

@@ -338,6 +338,14 @@ TEST_F(command_test, CalculatorEndsAtTheEndOfTheKeyboard) {
   EXPECT_FALSE(e.ev.error);
 }
 
+// An initialisation leaves the evaluation error flag raised after its
+// errors; the calculator's first line is not hit by them.
+TEST_F(command_test, CalculatorIsNotHitByAnEarlierCommandsErrors) {
+  ASSERT_EQ(run("change f 1/0")[0], "Error: Eval - divide by 0");
+  keys.input = {"f+1", "2*3"};
+  EXPECT_EQ(run("calc"), (lines{"Type exit or quit to return to main program", " -> 1", " -> 6"}));
+}
+
 TEST_F(command_test, ViewPrintsObjectsOrTheFullListing) {
   EXPECT_EQ(run("view f"), lines{"f = 1.5 -> 1.5"});
   const lines full = run("view");

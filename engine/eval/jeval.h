@@ -5,7 +5,9 @@
 //
 // An evaluation never stops its caller: a domain error writes one "Eval - "
 // message, sets the evaluation error flag (e.ev.error) and yields 0, and the
-// enclosing expression goes on with that 0. Internal messages ("eval?", ...)
+// enclosing expression goes on with that 0. Code outside the engine
+// evaluates through evaluate_expression, which starts and ends with the flag
+// clear and says whether the value is one. Internal messages ("eval?", ...)
 // mark terms the reader never makes; they yield 0 without setting the flag.
 //
 // Evaluation works on the stored cells directly and allocates nothing.
@@ -15,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "joutcome.h"
 #include "jtypes.h"
 
 namespace kav {
@@ -24,6 +27,11 @@ struct engine;
 // The value of a term (tag, value).
 real evaluate(engine& e, int32_t value, int32_t tag);
 inline real evaluate(engine& e, const term& t) { return evaluate(e, t.value, t.tag); }
+
+// The value of an expression a command or a window asked for, or !ok after
+// the evaluation errors written (the first one in the outcome). The
+// evaluation error flag is clear before and after.
+outcome<real> evaluate_expression(engine& e, const term& t);
 
 // The value of the expression list starting at cell `first` (0: empty list).
 real evaluate_list(engine& e, int32_t first);

@@ -45,7 +45,7 @@ struct matrix_step_plan {
 
 struct eval_state {
   // Evaluation.
-  bool error = false;      // set by every evaluation error; callers clear it
+  bool error = false;      // set by every evaluation error; cleared by the engine code that evaluates
   int32_t depth = 0;       // lists being evaluated, outermost first
   int32_t calling = 0;     // the innermost user function being evaluated
   // Values the formals of the user functions being called held before the

@@ -264,6 +264,19 @@ void report_syntax(engine& e, std::string_view text) {
   e.reader.syntax_error = true;
 }
 
+outcome<term> read_expression(engine& e, std::string_view text) {
+  e.reader.syntax_error = false;
+  const first_error_capture capture(e);
+  outcome<term> result;
+  result.value = read_expr(e, text);
+  if (e.reader.syntax_error) {
+    result.ok = false;
+    result.message = capture.first_error();
+    e.reader.syntax_error = false;
+  }
+  return result;
+}
+
 // expr -> chain of the loosest operator level at depth 0 | atom
 term read_expr(engine& e, std::string_view s) {
   if (s.empty()) return empty_term;

@@ -13,7 +13,9 @@
 //
 // Errors are reported as "Syntax - " + the offending text and raise the
 // syntax-error flag; reading goes on, so one error may give several reports,
-// innermost first. The caller tests and clears the flag and discards the term.
+// innermost first. Code outside the reader's own callers in the engine reads
+// through read_expression, which starts and ends with the flag clear and
+// says whether the text was an expression.
 //
 // Collection safety: while a finished sub-expression waits in the reader's
 // locals for the rest of the text, it is held on the root stack (a real
@@ -26,6 +28,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "joutcome.h"
 #include "jtypes.h"
 
 namespace kav {
@@ -42,7 +45,7 @@ inline constexpr size_t max_expr_length = 100000;
 
 // State of the reader, held by the engine.
 struct reader_state {
-  bool syntax_error = false;  // set by every syntax report; cleared by the caller
+  bool syntax_error = false;  // set by every syntax report; cleared by the engine code that reads
   int32_t current_fun = 0;    // function whose body is being read, else 0
   bool create_vars = false;   // unknown names become new variables
   bool create_funs = false;   // unknown called names become new functions
@@ -52,6 +55,11 @@ struct reader_state {
 // Reads an expression (spaces removed). An empty text gives the empty
 // expression (tag_list, 0). After a syntax error the term is meaningless.
 term read_expr(engine& e, std::string_view s);
+
+// Reads an expression a command or a window typed (spaces removed): its term,
+// or !ok after the syntax reports the reader has written (the first one in
+// the outcome). The syntax-error flag is clear before and after.
+outcome<term> read_expression(engine& e, std::string_view text);
 
 // Reads an atom: (expr), op(expr), f(args), a name or a number.
 term read_atom(engine& e, std::string_view s);

@@ -85,6 +85,19 @@ std::vector<std::string> split_by(engine& e, std::string_view s, char c) {
   return pieces;
 }
 
+outcome<std::vector<std::string>> split_pieces(engine& e, std::string_view s, char c) {
+  e.reader.syntax_error = false;
+  const first_error_capture capture(e);
+  outcome<std::vector<std::string>> result;
+  result.value = split_by(e, s, c);
+  if (e.reader.syntax_error) {
+    result.ok = false;
+    result.message = capture.first_error();
+    e.reader.syntax_error = false;
+  }
+  return result;
+}
+
 bool is_name(std::string_view s) {
   if (s.empty() || s.size() > static_cast<size_t>(max_name_length) || !is_lower(s[0]))
     return false;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "joutcome.h"
 #include "jtypes.h"
 
 namespace kav {
@@ -40,6 +41,11 @@ std::pair<std::string, std::string> split_at(std::string_view s, int p);
 // untrimmed; kavc trims each and takes at most 100: cutting a 101st reports
 // the rest of the text as a syntax error and returns the first 100.
 std::vector<std::string> split_by(engine& e, std::string_view s, char c);
+
+// split_by for a command's arguments: the pieces, or !ok after the syntax
+// report of a 101st piece (kavc). The syntax-error flag is clear before and
+// after.
+outcome<std::vector<std::string>> split_pieces(engine& e, std::string_view s, char c);
 
 // A name: a lower-case letter, then lower-case letters, digits or _ ! $ % &;
 // at most 255 characters.

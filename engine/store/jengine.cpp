@@ -13,6 +13,12 @@ std::unique_ptr<engine> make_engine(program_kind program, text_output& out) {
   return e;
 }
 
+void reset_errors(engine& e) {
+  e.reader.syntax_error = false;
+  e.ev.error = false;
+  e.math.error = false;
+}
+
 void report_error(engine& e, std::string_view prefix, std::string_view message) {
   e.out->module_error(prefix, message);
 }

@@ -7,11 +7,8 @@
 #include <QVBoxLayout>
 
 #include "gkav.h"
-#include "jengine.h"
-#include "jeval.h"
-#include "jsyntax.h"
+#include "jcalc.h"
 #include "jsyntax_print.h"
-#include "jsyntax_text.h"
 #include "jutil.h"
 
 namespace kav {
@@ -46,23 +43,14 @@ void tform_calc::showEvent(QShowEvent* event) {
 }
 
 void tform_calc::calculate() {
-  const std::string text = strip_spaces(lower_text(Edit1->text().toLatin1().toStdString()));
+  const std::string text = calculator_text(Edit1->text().toLatin1().toStdString());
   if (text.empty()) return;
   // Evaluating during a run would draw from the run's random generator.
   if (main_.refuse_when_busy()) return;
-  engine& e = main_.eng();
-  const term expression = read_expr(e, text);
-  if (e.reader.syntax_error) {
-    e.reader.syntax_error = false;
-    return;
-  }
-  const real value = evaluate(e, expression);
-  if (e.ev.error) {
-    e.ev.error = false;
-    return;
-  }
+  const outcome<real> result = kav::calculate(main_.eng(), text);
+  if (!result.ok) return;
   Memo1->appendPlainText(QString::fromLatin1(text.c_str()));
-  Memo1->appendPlainText(QString::fromLatin1(("-> " + shortest_real_text(value)).c_str()));
+  Memo1->appendPlainText(QString::fromLatin1(("-> " + shortest_real_text(result.value)).c_str()));
   Edit1->clear();
 }
 

@@ -201,11 +201,9 @@ void tform_view_variables::apply_pending() {
 bool tform_view_variables::change_variable(int32_t var, const std::string& text) {
   if (main_.refuse_when_busy()) return false;
   engine& e = main_.eng();
-  const term def = read_expr(e, text);
-  if (e.reader.syntax_error) {
-    e.reader.syntax_error = false;
-    return false;
-  }
+  const outcome<term> read = read_expression(e, text);
+  if (!read.ok) return false;
+  const term def = read.value;
   if (e.st.vars[var].relation != 0 && def.tag != tag_real) {
     main_.output().error_box(QStringLiteral("View Variables - relation-variable must be set to a real value"));
     return false;
