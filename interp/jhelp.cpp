@@ -7,10 +7,12 @@ namespace {
 // Every text below holds the lines of one topic, each ended by '\n' but the
 // last; "\n\n" writes an empty line.
 
-// The topic of one command, found by the command's key.
+// The topic of one command, found by the command's key: its first line,
+// then the lines of `usage` (none when empty).
 struct command_topic {
   char key;
-  std::string_view text;
+  std::string_view heading;
+  std::string_view usage = {};
 };
 
 // An operator or function topic: the words that select it (at most five;
@@ -93,225 +95,138 @@ constexpr std::string_view kavc_summary =
     "  extratef    immratef\n"
     "type help xxx for help about operator xxx";
 
-// The command topics, by key; each first line names the command and the
-// words that select it. Keys without a topic (memory listing, echo, notext,
-// tempo, smiley lines, tobs) fall through to the operator and function
-// topics.
-constexpr command_topic kav_command_topics[] = {
-    {'!',
-      "save or savegraph or !\n"
-      "  save xxx.bmp\n"
-      "store graphics in file xxx.bmp"},
-    {'+',
-      "addgraph or add or + (on/off)\n"
-      "plot next graph without erasing the previous one"},
-    {'>',
-      "skip or > (on/off)\n"
-      "  skip n\n"
-      "first n time steps are not displayed in graphics"},
-    {'a',
-      "parameter or param or a (on/off)\n"
-      "  param x Min Max Step\n"
-      "variable x will be use as a parameter for the next run command\n"
-      "x is varied between Min and Max with increment Step"},
-    {'b',
-      "border or b (on/off)\n"
-      "  if off hide axis on graphics"},
-    {'c',
-      "changevar or change or c\n"
-      "  change x expr\n"
-      "set existing variable x with expression expr"},
-    {'e',
-      "clear or e\n"
-      "clear current graphics"},
-    {'f',
-      "file or f (on/off)\n"
-      "  file file_name x1 ... xn\n"
-      "save values of variables x1, ..., xn\n"
-      "in text file with name file_name"},
-    {'g',
-      "graph or g\n"
-      "  graph x y1 .. yn\n"
-      "plot y1(x), ..., yn(x) on the next run\n"
-      "plot distributions of y1, .., yn if distrib mode on"},
-    {'h',
-      "help or h or ?  -> help"},
-    {'i',
-      "init or i\n"
-      "set t = 0 and set all variables to their initial values\n"
-      "  init n\n"
-      "initialize and set the random generator seed to n\n"
-      "  init 1\n"
-      "initialize and back to the default seed"},
-    {'j',
-      "scatter or j\n"
-      "  scatter x y1 .. yn\n"
-      "on run command: plot y1(x), ..., yn(x) with regression line\n"
-      "on montecarlo command m T M : plot y1(T), ..., yM(T) with regression line"},
-    {'k',
-      "spectrum or spec or k\n"
-      "  spectrum x\n"
-      "plot power spectrum of variable x over 1024 points"},
-    {'l',
-      "line or l (on/off)\n"
-      "plot lines between points on graphics"},
-    {'m',
-      "montecarlo or m\n"
-      "  montecarlo T M\n"
-      "run the models for T time steps, over M trajectories\n"
-      "  montecarlo T M Ext Esc\n"
-      "trajectories such that n < Ext are declared extinct,\n"
-      "  but are computed (default Ext threshold = 1)\n"
-      "trajectories such that n > Esc are declared to escape,\n"
-      "  but are computed (default Esc threshold = 10^7)"},
-    {'n',
-      "newvar or new or n\n"
-      "  newvar x Expr\n"
-      "create new variable x with expression Expr"},
-    {'o',
-      "correlation or correl or o\n"
-      "  correl x y\n"
-      "plot correlation of variables x and y over 100 points\n"
-      "  correl x\n"
-      "plot autocorrelation of variable x over 100 points"},
-    {'p',
-      "property or prop or p\n"
-      "  property a\n"
-      "display properties of matrix a: eigenvalues, eigenvectors..."},
-    {'q',
-      "lyap or lyapunov or q\n"
-      "  lyap m\n"
-      "give estimations of the lyapunov exponent of model m"},
-    {'r',
-      "run or r\n"
-      "  run T \n"
-      "run the models for T time steps\n"
-      "  run T S\n"
-      "run the models  for T time steps,\n"
-      "  with output every S time steps"},
-    {'s',
-      "sensitivity or sens or s\n"
-      "  sensitivity a x\n"
-      "display sensitivity of matrix a to changes in variable x\n"
-      "  sensitivity a x y\n"
-      "plot constant fitness curves, variables x and y being varied\n"
-      "  sensitivity v x\n"
-      "display sensitivity of eigenvectors to changes in variable x\n"
-      "v is the name of the model vector"},
-    {'t',
-      "text or t (on/off)\n"
-      "  text x1 .. xn\n"
-      "display values of variables x1, ..., xn"},
-    {'u',
-      "distribution or distrib or u (on/off)\n"
-      "  distrib  D\n"
-      "distribution mode for graphics\n"
-      "plot distributions of graphic variables (command graph)\n"
-      " D*j <= x < D*(j+1) (default D = 1)"},
-    {'v',
-      "view or v\n"
-      "  view\n"
-      "display all objects\n"
-      "  view x1 ... xn\n"
-      "display objects x1, ..., xn"},
-    {'w',
-      "window or w\n"
-      "  window i\n"
-      "create and select graphic window #i\n"
-      "next graph commands will apply to this window\n"
-      "-> graph xscale yscale addgraph clear distrib savegraph"},
-    {'x',
-      "xscale or x (on/off)\n"
-      "  xscale Min Max\n"
-      "set bounds Min and Max on X axis"},
-    {'y',
-      "yscale or y (on/off)\n"
-      "  yscale Min Max\n"
-      "set bounds Min and Max on Y axis"},
+// The command topics, by key. Each opens with the line naming the command
+// and the words that select it, then its usage and meaning (may be empty).
+// A program looks in its own topics first, then in the shared ones. Keys
+// without a topic (memory listing, echo, notext, tempo, smiley lines, tobs)
+// fall through to the operator and function topics.
+
+// The commands both programs have, under the same key and the same words.
+constexpr command_topic shared_command_topics[] = {
+    {'a', "parameter or param or a (on/off)",
+     "  param x Min Max Step\n"
+     "variable x will be use as a parameter for the next run command\n"
+     "x is varied between Min and Max with increment Step"},
+    {'c', "changevar or change or c",
+     "  change x expr\n"
+     "set existing variable x with expression expr"},
+    {'f', "file or f (on/off)",
+     "  file file_name x1 ... xn\n"
+     "save values of variables x1, ..., xn\n"
+     "in text file with name file_name"},
+    {'h', "help or h or ?  -> help"},
+    {'i', "init or i",
+     "set t = 0 and set all variables to their initial values\n"
+     "  init n\n"
+     "initialize and set the random generator seed to n\n"
+     "  init 1\n"
+     "initialize and back to the default seed"},
+    {'m', "montecarlo or m",
+     "  montecarlo T M\n"
+     "run the models for T time steps, over M trajectories\n"
+     "  montecarlo T M Ext Esc\n"
+     "trajectories such that n < Ext are declared extinct,\n"
+     "  but are computed (default Ext threshold = 1)\n"
+     "trajectories such that n > Esc are declared to escape,\n"
+     "  but are computed (default Esc threshold = 10^7)"},
+    {'n', "newvar or new or n",
+     "  newvar x Expr\n"
+     "create new variable x with expression Expr"},
+    {'p', "property or prop or p",
+     "  property a\n"
+     "display properties of matrix a: eigenvalues, eigenvectors..."},
+    {'r', "run or r",
+     "  run T \n"
+     "run the models for T time steps\n"
+     "  run T S\n"
+     "run the models  for T time steps,\n"
+     "  with output every S time steps"},
+    {'s', "sensitivity or sens or s",
+     "  sensitivity a x\n"
+     "display sensitivity of matrix a to changes in variable x\n"
+     "  sensitivity a x y\n"
+     "plot constant fitness curves, variables x and y being varied\n"
+     "  sensitivity v x\n"
+     "display sensitivity of eigenvectors to changes in variable x\n"
+     "v is the name of the model vector"},
+    {'t', "text or t (on/off)",
+     "  text x1 .. xn\n"
+     "display values of variables x1, ..., xn"},
+    {'v', "view or v",
+     "  view\n"
+     "display all objects\n"
+     "  view x1 ... xn\n"
+     "display objects x1, ..., xn"},
 };
 
+// The lyapunov command's usage, under key q in kav and w in kavc.
+constexpr std::string_view lyapunov_usage =
+    "  lyap m\n"
+    "give estimations of the lyapunov exponent of model m";
+
+// kav's own commands, and its words for the commands whose topics differ.
+constexpr command_topic kav_command_topics[] = {
+    {'!', "save or savegraph or !",
+     "  save xxx.bmp\n"
+     "store graphics in file xxx.bmp"},
+    {'+', "addgraph or add or + (on/off)",
+     "plot next graph without erasing the previous one"},
+    {'>', "skip or > (on/off)",
+     "  skip n\n"
+     "first n time steps are not displayed in graphics"},
+    {'b', "border or b (on/off)",
+     "  if off hide axis on graphics"},
+    {'e', "clear or e",
+     "clear current graphics"},
+    {'g', "graph or g",
+     "  graph x y1 .. yn\n"
+     "plot y1(x), ..., yn(x) on the next run\n"
+     "plot distributions of y1, .., yn if distrib mode on"},
+    {'j', "scatter or j",
+     "  scatter x y1 .. yn\n"
+     "on run command: plot y1(x), ..., yn(x) with regression line\n"
+     "on montecarlo command m T M : plot y1(T), ..., yM(T) with regression line"},
+    {'k', "spectrum or spec or k",
+     "  spectrum x\n"
+     "plot power spectrum of variable x over 1024 points"},
+    {'l', "line or l (on/off)",
+     "plot lines between points on graphics"},
+    {'o', "correlation or correl or o",
+     "  correl x y\n"
+     "plot correlation of variables x and y over 100 points\n"
+     "  correl x\n"
+     "plot autocorrelation of variable x over 100 points"},
+    {'q', "lyap or lyapunov or q", lyapunov_usage},
+    {'u', "distribution or distrib or u (on/off)",
+     "  distrib  D\n"
+     "distribution mode for graphics\n"
+     "plot distributions of graphic variables (command graph)\n"
+     " D*j <= x < D*(j+1) (default D = 1)"},
+    {'w', "window or w",
+     "  window i\n"
+     "create and select graphic window #i\n"
+     "next graph commands will apply to this window\n"
+     "-> graph xscale yscale addgraph clear distrib savegraph"},
+    {'x', "xscale or x (on/off)",
+     "  xscale Min Max\n"
+     "set bounds Min and Max on X axis"},
+    {'y', "yscale or y (on/off)",
+     "  yscale Min Max\n"
+     "set bounds Min and Max on Y axis"},
+};
+
+// kavc's own commands, and its words for the commands whose topics differ.
 constexpr command_topic kavc_command_topics[] = {
-    {'a',
-      "parameter or param or a (on/off)\n"
-      "  param x Min Max Step\n"
-      "variable x will be use as a parameter for the next run command\n"
-      "x is varied between Min and Max with increment Step"},
-    {'c',
-      "changevar or change or c\n"
-      "  change x expr\n"
-      "set existing variable x with expression expr"},
-    {'f',
-      "file or f (on/off)\n"
-      "  file file_name x1 ... xn\n"
-      "save values of variables x1, ..., xn\n"
-      "in text file with name file_name"},
-    {'h',
-      "help or h or ?  -> help"},
-    {'i',
-      "init or i\n"
-      "set t = 0 and set all variables to their initial values\n"
-      "  init n\n"
-      "initialize and set the random generator seed to n\n"
-      "  init 1\n"
-      "initialize and back to the default seed"},
-    {'j',
-      "scatter or j\n"
-      "  scatter x y1 .. yn\n"
-      "on run command: give regression line of y1(x), ..., yn(x)\n"
-      "on montecarlo command m T M : give regression line of y1(T), ..., yM(T)"},
-    {'m',
-      "montecarlo or m\n"
-      "  montecarlo T M\n"
-      "run the models for T time steps, over M trajectories\n"
-      "  montecarlo T M Ext Esc\n"
-      "trajectories such that n < Ext are declared extinct,\n"
-      "  but are computed (default Ext threshold = 1)\n"
-      "trajectories such that n > Esc are declared to escape,\n"
-      "  but are computed (default Esc threshold = 10^7)"},
-    {'n',
-      "newvar or new or n\n"
-      "  newvar x Expr\n"
-      "create new variable x with expression Expr"},
-    {'p',
-      "property or prop or p\n"
-      "  property a\n"
-      "display properties of matrix a: eigenvalues, eigenvectors..."},
-    {'q',
-      "quit or exit or q\n"
-      "quit program"},
-    {'r',
-      "run or r\n"
-      "  run T \n"
-      "run the models for T time steps\n"
-      "  run T S\n"
-      "run the models  for T time steps,\n"
-      "  with output every S time steps"},
-    {'s',
-      "sensitivity or sens or s\n"
-      "  sensitivity a x\n"
-      "display sensitivity of matrix a to changes in variable x\n"
-      "  sensitivity a x y\n"
-      "plot constant fitness curves, variables x and y being varied\n"
-      "  sensitivity v x\n"
-      "display sensitivity of eigenvectors to changes in variable x\n"
-      "v is the name of the model vector"},
-    {'t',
-      "text or t (on/off)\n"
-      "  text x1 .. xn\n"
-      "display values of variables x1, ..., xn"},
-    {'v',
-      "view or v\n"
-      "  view\n"
-      "display all objects\n"
-      "  view x1 ... xn\n"
-      "display objects x1, ..., xn"},
-    {'w',
-      "lyap or lyapunov or w\n"
-      "  lyap m\n"
-      "give estimations of the lyapunov exponent of model m"},
-    {'z',
-      "calc or z\n"
-      "desk calculator, compute any expression"},
+    // kavc draws nothing: its scatter topic speaks of regression lines only.
+    {'j', "scatter or j",
+     "  scatter x y1 .. yn\n"
+     "on run command: give regression line of y1(x), ..., yn(x)\n"
+     "on montecarlo command m T M : give regression line of y1(T), ..., yM(T)"},
+    {'q', "quit or exit or q",
+     "quit program"},
+    {'w', "lyap or lyapunov or w", lyapunov_usage},
+    {'z', "calc or z",
+     "desk calculator, compute any expression"},
 };
 
 // The operator and function topics, shared by both programs.
@@ -555,15 +470,28 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   }
 }
 
-std::span<const command_topic> command_topics_of(program_kind program) {
+std::span<const command_topic> own_command_topics(program_kind program) {
   if (program == program_kind::kav) return kav_command_topics;
   return kavc_command_topics;
 }
 
-const command_topic* find_command_topic(program_kind program, char key) {
-  for (const command_topic& topic : command_topics_of(program))
+const command_topic* find_in(std::span<const command_topic> topics, char key) {
+  for (const command_topic& topic : topics)
     if (topic.key == key) return &topic;
   return nullptr;
+}
+
+// The program's own topic for the key, else the shared one.
+const command_topic* find_command_topic(program_kind program, char key) {
+  if (const command_topic* own = find_in(own_command_topics(program), key)) return own;
+  return find_in(shared_command_topics, key);
+}
+
+std::vector<std::string_view> topic_lines(const command_topic& topic) {
+  std::vector<std::string_view> lines{topic.heading};
+  if (!topic.usage.empty())
+    for (std::string_view line : split_lines(topic.usage)) lines.push_back(line);
+  return lines;
 }
 
 const operator_topic* find_operator_topic(std::string_view word) {
@@ -581,7 +509,7 @@ std::vector<std::string_view> help_lines(program_kind program,
   if (topic.empty()) return split_lines(program == program_kind::kav ? kav_summary : kavc_summary);
   // Command words come first: in kav, «help +» is the addgraph topic.
   const char key = command_key_of(commands, topic);
-  if (const command_topic* command = find_command_topic(program, key)) return split_lines(command->text);
+  if (const command_topic* command = find_command_topic(program, key)) return topic_lines(*command);
   if (const operator_topic* op = find_operator_topic(topic)) {
     const bool own_kavc_text = program == program_kind::kavc && !op->kavc_text.empty();
     return split_lines(own_kavc_text ? op->kavc_text : op->text);

@@ -5,8 +5,10 @@
 // agree), or else the operator or function topic the word names. A word
 // that matches nothing gives no line at all.
 //
-// The two programs have their own summaries and command topics; they share
-// the operator and function topics, except two that kavc words differently.
+// The two programs have their own summaries. The command topics both give
+// alike are written once; each program has its own topics for its own
+// commands and for the few whose words or texts differ. They share the
+// operator and function topics, except two that kavc words differently.
 #pragma once
 
 #include <span>
