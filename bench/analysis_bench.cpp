@@ -95,12 +95,11 @@ void BM_landscape_10x10(benchmark::State& state) {
   q.x_max = 1.5L;
   q.y_min = 0.5L;
   q.y_max = 1.5L;
-  analysis_observer go_on;
   double landscape_seconds = 0, evaluation_seconds = 0;
   int64_t evaluations = 0;
   for (auto _ : state) {
     const auto start = clock_type::now();
-    const landscape_result r = fitness_landscape(*e, q, go_on);
+    const landscape_result r = fitness_landscape(*e, q);
     const auto middle = clock_type::now();
     // The same number of bare evaluations, with the definitions of X and
     // Y switched to the working values as the landscape does.
@@ -129,12 +128,11 @@ void BM_spectrum_e13(benchmark::State& state) {
                     "defvar n3 = 25\n");
   const int32_t v = resolve(*e, "n1").index;
   constexpr int32_t m = 8192;
-  analysis_observer go_on;
   double whole_seconds = 0, transform_seconds = 0;
   for (auto _ : state) {
     initialise(*e);
     const auto start = clock_type::now();
-    const spectrum_result r = power_spectrum(*e, v, m, go_on);
+    const spectrum_result r = power_spectrum(*e, v, m);
     const auto middle = clock_type::now();
     // The transform the spectrum makes: m real values padded to 2m points.
     const auto before_fft = clock_type::now();

@@ -161,6 +161,10 @@ carlo_observers kavc_front::carlo_views() {
   return carlo_observers(carlo_list_, n);
 }
 
+// An analysis that steps a model writes its lines as it goes: what came
+// before is flushed first, as for a run.
+void kavc_front::analysis_starting(engine&, std::string_view) { control().steps_starting(); }
+
 void kavc_front::full_listing(engine& e) {
   write_lines(e, model_listing(e));
   write_lines(e, free_relation_listing(e));

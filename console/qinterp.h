@@ -67,6 +67,7 @@ class kavc_front final : public command_front {
   void carlo_starting(engine& e, const carlo_request& request) override;
   void carlo_finished(engine& e, bool completed) override;
   carlo_observers carlo_views() override;
+  void analysis_starting(engine& e, std::string_view status) override;
   void full_listing(engine& e) override;
   void memory_listing(engine& e) override;
 

@@ -1,21 +1,13 @@
 #include "qinterp_analysis.h"
 
 #include "jcommand_analysis.h"
-#include "qinterp.h"
 #include "qmatrix.h"
 
 namespace kav {
 
 namespace {
-
-void properties(command_session& session, int32_t m) { report_properties(session.e, m); }
-void sensitivity(command_session& session, int32_t m, int32_t x) { report_sensitivity(session.e, m, x); }
-void lyapunov(command_session& session, int32_t model) {
-  report_lyapunov(session.e, model, &static_cast<kavc_front&>(session.front).control());
-}
-
-constexpr analysis_reports kavc_reports{properties, sensitivity, lyapunov, nullptr};
-
+// kavc draws no landscape: «sens x y» stops after its checks.
+const analysis_reports kavc_reports{kavc_analysis_style, nullptr};
 }  // namespace
 
 void property_command(command_session& session, std::string_view args) {

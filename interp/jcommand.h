@@ -46,6 +46,10 @@ class command_front {
   virtual void carlo_starting(engine&, const carlo_request&) {}
   virtual void carlo_finished(engine&, bool /*completed*/) {}
   virtual carlo_observers carlo_views() { return {}; }
+  // Before and after an analysis that steps a model (stochastic
+  // sensitivities, Lyapunov exponent); `status` names it ("Lyapunov 1000").
+  virtual void analysis_starting(engine&, std::string_view /*status*/) {}
+  virtual void analysis_finished(engine&) {}
   // The full listing of view, and the memory listing.
   virtual void full_listing(engine&) {}
   virtual void memory_listing(engine&) {}

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "janalysis_text.h"
 #include "jengine.h"
 #include "jmath_matrix.h"
 #include "jmatrix.h"
@@ -32,11 +33,11 @@ bool finite_matrix_or_error(command_session& session, int32_t m) {
 }
 
 void properties_of(command_session& session, int32_t m, const analysis_reports& reports) {
-  if (finite_matrix_or_error(session, m)) reports.properties(session, m);
+  if (finite_matrix_or_error(session, m)) write_properties(session.e, reports.style, m);
 }
 
 void sensitivity_of(command_session& session, int32_t m, int32_t x, const analysis_reports& reports) {
-  if (finite_matrix_or_error(session, m)) reports.sensitivity(session, m, x);
+  if (finite_matrix_or_error(session, m)) write_sensitivities(session.e, session.front, reports.style, m, x);
 }
 
 // The checks that a fitness landscape of matrix m needs.
@@ -141,7 +142,7 @@ void lyapunov_command(command_session& session, std::string_view args, const ana
     model = r.index;
   }
   if (model > e.st.model_nb) return;  // nothing compiled
-  reports.lyapunov(session, model);
+  write_lyapunov(e, session.front, reports.style, model);
 }
 
 namespace {

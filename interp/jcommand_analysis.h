@@ -1,8 +1,7 @@
 // The analysis commands of both programs: property, sensitivity and
 // lyapunov. Each reads and checks its arguments (the same checks and
-// messages in kavc and kav) and hands the matrix, variable or model it
-// settled on to the program's reports, which write the results in that
-// program's forms.
+// messages in kavc and kav) and writes the report of the matrix, variable
+// or model it settled on (janalysis_text) in the program's style.
 #pragma once
 
 #include <cstdint>
@@ -11,17 +10,13 @@
 #include "jcommand.h"
 
 namespace kav {
+
 struct classification;
-}
+struct analysis_text_style;
 
-namespace kav {
-
-// A program's reports of the analyses.
+// How a program reports the analyses.
 struct analysis_reports {
-  void (*properties)(command_session& session, int32_t m);
-  // x = 0: the entries of matrix m; else variable x.
-  void (*sensitivity)(command_session& session, int32_t m, int32_t x);
-  void (*lyapunov)(command_session& session, int32_t model);
+  const analysis_text_style& style;
   // «sens x y», «sens a x y» once matrix m passed the landscape's checks;
   // null in a program that draws no landscape.
   void (*landscape)(command_session& session, int32_t m, int32_t x, int32_t y) = nullptr;

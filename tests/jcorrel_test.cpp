@@ -10,6 +10,7 @@
 #include "jcorrel.h"
 #include "jsymb.h"
 #include "model_loader.h"
+#include "stop_after.h"
 
 namespace kav {
 namespace {
@@ -32,19 +33,12 @@ void expect_close(const std::vector<real>& got, const std::vector<long double>& 
   for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[k], 1e-12L) << "lag " << k;
 }
 
-struct stop_after final : analysis_observer {
-  int32_t left;
-  explicit stop_after(int32_t steps) : left(steps) {}
-  bool stop_requested(engine&) override { return --left <= 0; }
-};
-
 class correlation_test : public engine_test {
  protected:
   void SetUp() override { load_model(e, lagged_pair); }
   int32_t var(const char* name) const { return resolve(e, name).index; }
   correlation_result run(const char* first, const char* second) {
-    analysis_observer go_on;
-    return cross_correlation_run(e, var(first), var(second), 10, 50, go_on);
+    return cross_correlation_run(e, var(first), var(second), 10, 50);
   }
 };
 
@@ -77,8 +71,9 @@ TEST_F(correlation_test, ContinuesTheTrajectory) {
 }
 
 TEST_F(correlation_test, BreakKeyLeavesEveryCovarianceZero) {
-  stop_after observer(3);
-  const correlation_result r = cross_correlation_run(e, var("x"), var("y"), 10, 50, observer);
+  testing::stop_after stop(3);
+  const testing::installed on(e, stop);
+  const correlation_result r = cross_correlation_run(e, var("x"), var("y"), 10, 50);
   EXPECT_FALSE(r.completed);
   EXPECT_EQ(e.ev.step, 3);
   ASSERT_EQ(r.covariance.size(), 10u);

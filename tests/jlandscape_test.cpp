@@ -13,6 +13,7 @@
 #include "jlandscape.h"
 #include "jsymb.h"
 #include "model_loader.h"
+#include "stop_after.h"
 
 namespace kav {
 namespace {
@@ -35,12 +36,6 @@ std::string two_by_two(const std::string& c, const std::string& x0, const std::s
          "defvar x = " + x0 + "\n\ndefvar y = " + y0 + "\n\ndefvar n1 = 1\n\ndefvar n2 = 1\n";
 }
 
-struct stop_after final : analysis_observer {
-  int32_t left;
-  explicit stop_after(int32_t calls) : left(calls) {}
-  bool stop_requested(engine&) override { return --left <= 0; }
-};
-
 class landscape_test : public engine_test {
  protected:
   int32_t var(const char* name) const { return resolve(e, name).index; }
@@ -60,8 +55,7 @@ class landscape_test : public engine_test {
   }
 
   landscape_result run(const landscape_request& q) {
-    analysis_observer go_on;
-    return fitness_landscape(e, q, go_on);
+    return fitness_landscape(e, q);
   }
 
   void expect_reference(const landscape_result& r, const landscape_reference& ref, bool falling) {
@@ -123,8 +117,9 @@ TEST_F(landscape_test, BreakKeyRestoresAndDrawsNothing) {
   load_model(e, two_by_two("y", "1.07", "2.13"));
   const term x_def = st.vars[var("x")].def;
   for (int k = 0; k < 3; ++k) advance_step(e);
-  stop_after observer(5);
-  const landscape_result r = fitness_landscape(e, around_current(), observer);
+  testing::stop_after stop(5);
+  const testing::installed on(e, stop);
+  const landscape_result r = fitness_landscape(e, around_current());
   EXPECT_EQ(r.status, landscape_status::stopped);
   EXPECT_FALSE(r.drawn());
   EXPECT_EQ(st.vars[var("x")].def.tag, x_def.tag);

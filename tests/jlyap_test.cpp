@@ -17,10 +17,10 @@ namespace {
 using testing::engine_test;
 using testing::load_model;
 
-struct recorded_estimate final : lyapunov_observer {
+struct recorded_estimate final : lyapunov_sink {
   std::vector<int32_t> steps;
   std::vector<real> values;
-  void report(int32_t step, real lambda) override {
+  void estimate(int32_t step, real lambda) override {
     steps.push_back(step);
     values.push_back(lambda);
   }
@@ -34,7 +34,7 @@ class lyapunov_test : public engine_test {
  protected:
   recorded_estimate run(int32_t steps, int32_t lag) {
     recorded_estimate r;
-    lyapunov_estimate(e, 1, steps, lag, r);
+    drive_lyapunov(e, 1, steps, lag, r);
     return r;
   }
 };

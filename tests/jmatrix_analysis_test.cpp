@@ -17,6 +17,7 @@
 #include "jmatrix_sens.h"
 #include "matrix_literals.h"
 #include "model_loader.h"
+#include "stop_after.h"
 
 namespace kav {
 namespace {
@@ -347,30 +348,24 @@ TEST_F(sensitivity_test, StochasticSensitivitiesOfConstantMatrixAreDeterministic
   }
 }
 
-// Asked after every step; stops the run after `limit` steps.
-class stop_after final : public stochastic_observer {
- public:
-  explicit stop_after(int limit) : limit_(limit) {}
-  bool stop_requested() override { return ++asked_ >= limit_; }
-  int asked() const { return asked_; }
-
- private:
-  int limit_;
-  int asked_ = 0;
-};
-
-TEST_F(sensitivity_test, StochasticRunAsksItsObserverAfterEveryStep) {
+TEST_F(sensitivity_test, StochasticRunAsksTheStopCheckAfterEveryStep) {
   load_model(e,
              "defmod pop(2)\nmat: a\nvec: w\n\ndefmat a(2)\n0, 2\n0.5, 0.4\n\n"
              "defvec w(2)\nx1, x2\n\ndefvar x1 x2 = 1\n");
-  stop_after never(1000);
-  EXPECT_TRUE(run_stochastic_sensitivities(e, 1, 0, 5, &never).ok);
-  EXPECT_EQ(never.asked(), 5);
+  testing::stop_after never;
+  {
+    const testing::installed on(e, never);
+    EXPECT_TRUE(run_stochastic_sensitivities(e, 1, 0, 5).ok);
+  }
+  EXPECT_EQ(never.asked, 5);
+  EXPECT_EQ(never.last.done, 5);
+  EXPECT_EQ(never.last.total, 5);
   initialise(e);
-  stop_after third(3);
-  const stochastic_result r = run_stochastic_sensitivities(e, 1, 0, 10, &third);
+  testing::stop_after third(3);
+  const testing::installed on(e, third);
+  const stochastic_result r = run_stochastic_sensitivities(e, 1, 0, 10);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(third.asked(), 3);
+  EXPECT_EQ(third.asked, 3);
   EXPECT_EQ(e.st.vars[e.st.time_var].value, 3);
 }
 

@@ -14,6 +14,7 @@
 #include "jspectrum.h"
 #include "jsymb.h"
 #include "model_loader.h"
+#include "stop_after.h"
 
 namespace kav {
 namespace {
@@ -51,19 +52,11 @@ spectrum_result of_series(std::vector<real> series) {
   return r;
 }
 
-// Stops after a given number of steps, as the break key would.
-struct stop_after final : analysis_observer {
-  int32_t left;
-  explicit stop_after(int32_t steps) : left(steps) {}
-  bool stop_requested(engine&) override { return --left <= 0; }
-};
-
 class spectrum_test : public engine_test {};
 
 TEST_F(spectrum_test, FourValuesGiveFourPointsAndAThreePointSlope) {
   load_model(e, relation_model("x + 1", "1"));
-  analysis_observer go_on;
-  const spectrum_result r = power_spectrum(e, variable(e, "x"), 4, go_on);
+  const spectrum_result r = power_spectrum(e, variable(e, "x"), 4);
   EXPECT_TRUE(r.completed);
   EXPECT_EQ(e.ev.step, 3);  // m - 1 steps, no re-initialisation
   EXPECT_EQ(r.series, (std::vector<real>{1, 2, 3, 4}));
@@ -85,8 +78,7 @@ TEST_F(spectrum_test, SineHasItsPeakAtItsFrequency) {
 
 TEST_F(spectrum_test, AlternatingSeriesPeaksAtTheHighestFrequency) {
   load_model(e, relation_model("-x", "1"));
-  analysis_observer go_on;
-  const spectrum_result r = power_spectrum(e, variable(e, "x"), 16, go_on);
+  const spectrum_result r = power_spectrum(e, variable(e, "x"), 16);
   expect_relative(r.power, power_alternating, 1e-12L);
   const auto peak = std::max_element(r.power.begin(), r.power.end()) - r.power.begin();
   EXPECT_EQ(peak, 15);
@@ -120,8 +112,9 @@ TEST_F(spectrum_test, ExponentOfAnExactPowerLaw) {
 
 TEST_F(spectrum_test, BreakKeyLeavesAFlatCurveAtZero) {
   load_model(e, relation_model("-x", "1"));
-  stop_after observer(5);
-  const spectrum_result r = power_spectrum(e, variable(e, "x"), 64, observer);
+  testing::stop_after stop(5);
+  const testing::installed on(e, stop);
+  const spectrum_result r = power_spectrum(e, variable(e, "x"), 64);
   EXPECT_FALSE(r.completed);
   EXPECT_EQ(e.ev.step, 5);
   ASSERT_EQ(r.log_power.size(), 64u);

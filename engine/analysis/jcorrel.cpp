@@ -6,8 +6,7 @@
 
 namespace kav {
 
-correlation_result cross_correlation_run(engine& e, int32_t x, int32_t y, int32_t lags, int32_t steps,
-                                         analysis_observer& obs) {
+correlation_result cross_correlation_run(engine& e, int32_t x, int32_t y, int32_t lags, int32_t steps) {
   correlation_result r;
   r.lags = lags;
   r.steps = steps;
@@ -21,7 +20,7 @@ correlation_result cross_correlation_run(engine& e, int32_t x, int32_t y, int32_
     advance_step(e);
     r.first[i] = e.st.vars[x].value;
     r.second[i] = e.st.vars[y].value;
-    if (obs.stop_requested(e)) {
+    if (stop_requested(e, {progress_unit::time_steps, i, steps})) {
       r.completed = false;
       break;
     }

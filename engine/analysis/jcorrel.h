@@ -10,15 +10,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "janalysis_observer.h"
 #include "jtypes.h"
 
 namespace kav {
 
+struct engine;
+
 struct correlation_result {
   int32_t lags = 0;             // L
   int32_t steps = 0;            // T
-  bool completed = false;       // false when the observer stopped the collection
+  bool completed = false;       // false when the stop check ended the collection
   std::vector<real> first;      // a[0..T], values of x
   std::vector<real> second;     // b[0..T], values of y
   std::vector<real> lag;        // x_j = j
@@ -26,7 +27,7 @@ struct correlation_result {
 };
 
 // Needs 1 <= L <= T (the dialog and the command check L < T).
-correlation_result cross_correlation_run(engine& e, int32_t x, int32_t y, int32_t lags, int32_t steps,
-                                         analysis_observer& obs);
+// The engine's stop check is asked after every step.
+correlation_result cross_correlation_run(engine& e, int32_t x, int32_t y, int32_t lags, int32_t steps);
 
 }  // namespace kav

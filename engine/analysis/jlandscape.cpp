@@ -56,8 +56,8 @@ std::optional<real> dominant_lambda(engine& e, int32_t m) {
 
 class landscape_run {
  public:
-  landscape_run(engine& e, const landscape_request& q, analysis_observer& obs, landscape_result& r)
-      : e_(e), q_(q), obs_(obs), r_(r), pair_(e, q.x_var, q.y_var) {}
+  landscape_run(engine& e, const landscape_request& q, landscape_result& r)
+      : e_(e), q_(q), r_(r), pair_(e, q.x_var, q.y_var) {}
 
   // Corners, levels, then the search; stops at the first failure.
   void compute() {
@@ -111,13 +111,14 @@ class landscape_run {
 
   real level_value(int32_t j) const { return j == 0 ? r_.lambda0 : ticks_.first + j * ticks_.step; }
 
-  // The points of one level, x rising; false when the observer stops.
+  // The points of one level, x rising; false when the stop check ends the
+  // search.
   bool search_level(real level) {
     const size_t before = r_.x.size();
     for (int32_t k = 0; k <= landscape_x_steps; ++k) {
       const real x = q_.x_min + k * (q_.x_max - q_.x_min) / landscape_x_steps;
       bisect(x, level);
-      if (obs_.stop_requested(e_)) return false;
+      if (stop_requested(e_, {progress_unit::values, ++x_values_, 0})) return false;
     }
     r_.levels.push_back({level, static_cast<int32_t>(r_.x.size() - before)});
     return true;
@@ -149,7 +150,7 @@ class landscape_run {
 
   engine& e_;
   const landscape_request& q_;
-  analysis_observer& obs_;
+  int64_t x_values_ = 0;  // searched so far, over all levels
   landscape_result& r_;
   parameter_pair pair_;
   axis_ticks ticks_;
@@ -157,7 +158,7 @@ class landscape_run {
 
 }  // namespace
 
-landscape_result fitness_landscape(engine& e, const landscape_request& request, analysis_observer& obs) {
+landscape_result fitness_landscape(engine& e, const landscape_request& request) {
   landscape_result r;
   r.x0 = e.st.vars[request.x_var].value;
   r.y0 = e.st.vars[request.y_var].value;
@@ -165,7 +166,7 @@ landscape_result fitness_landscape(engine& e, const landscape_request& request, 
   if (!start) return r;
   r.lambda0 = *start;
   {
-    landscape_run run(e, request, obs, r);
+    landscape_run run(e, request, r);
     run.compute();
   }  // X and Y get their definitions back here
   initialise(e);

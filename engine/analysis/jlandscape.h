@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "janalysis_observer.h"
 #include "jtypes.h"
 
 namespace kav {
@@ -40,7 +39,7 @@ enum class landscape_status {
   // nothing was changed, nothing is drawn, the model is not initialised.
   no_start_lambda,
   corner_failed,  // a corner's lambda failed: no levels, nothing drawn
-  stopped,        // the observer stopped the search: nothing drawn
+  stopped,        // the stop check ended the search: nothing drawn
 };
 
 struct landscape_level {
@@ -62,7 +61,8 @@ struct landscape_result {
   bool drawn() const { return status == landscape_status::done; }
 };
 
-landscape_result fitness_landscape(engine& e, const landscape_request& request, analysis_observer& obs);
+// The engine's stop check is asked after every x value of every level.
+landscape_result fitness_landscape(engine& e, const landscape_request& request);
 
 // The contour search's constants.
 inline constexpr int32_t landscape_x_steps = 100;     // 101 x values

@@ -100,7 +100,9 @@ void restore_derived(engine& e, const derived_values& saved) {
 // the divergence of the dynamics, not the noise of independent draws. The
 // generator, the class variables and the derived values are then put back,
 // so the reference trajectory is the one a run would follow.
-void lyapunov_estimate(engine& e, int32_t model, int32_t steps, int32_t lag, lyapunov_observer& obs) {
+analysis_status drive_lyapunov(engine& e, int32_t model, int32_t steps, int32_t lag, lyapunov_sink& sink) {
+  reset_errors(e);  // a driver starts clean: no earlier flag counts
+  const sink_messages messages(e, sink);
   const classes c = class_variables(e, model);
   real_vector x = class_values(e, model);
   real spacing = spacing_at(c.n, x);
@@ -138,9 +140,10 @@ void lyapunov_estimate(engine& e, int32_t model, int32_t steps, int32_t lag, lya
     sum += guarded_ln(dist / spacing);
     spacing = spacing_at(c.n, xs);
     for (int32_t i = 1; i <= c.n; ++i) y[i] = xs[i] + spacing * d[i] / dist;
-    if (e.ev.step % lag == 0) obs.report(e.ev.step, sum / k);
-    if (obs.stop_requested()) break;
+    if (e.ev.step % lag == 0) sink.estimate(e.ev.step, sum / k);
+    if (stop_requested(e, {progress_unit::time_steps, k, steps})) break;
   }
+  return {};
 }
 
 }  // namespace kav

@@ -14,21 +14,22 @@
 
 #include <cstdint>
 
+#include "janalysis.h"
 #include "jtypes.h"
 
 namespace kav {
 
 struct engine;
 
-// Receives the running estimate at the reporting steps.
-class lyapunov_observer {
+class lyapunov_sink : public analysis_sink {
  public:
-  virtual ~lyapunov_observer() = default;
-  virtual void report(int32_t step, real lambda) = 0;
-  // Asked after every step; true ends the estimate early (kav's break key).
-  virtual bool stop_requested() { return false; }
+  // The running estimate at a reporting step.
+  virtual void estimate(int32_t step, real lambda) = 0;
 };
 
-void lyapunov_estimate(engine& e, int32_t model, int32_t steps, int32_t lag, lyapunov_observer& obs);
+// The estimate over `steps` steps, handed over at every multiple of `lag`;
+// the engine's stop check is asked after every step and may end it early
+// (the estimates handed over stand).
+analysis_status drive_lyapunov(engine& e, int32_t model, int32_t steps, int32_t lag, lyapunov_sink& sink);
 
 }  // namespace kav

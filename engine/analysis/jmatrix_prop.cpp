@@ -52,4 +52,28 @@ return_times analyse_return_times(const markov_chain& mc) {
   return rt;
 }
 
+analysis_status drive_properties(engine& e, int32_t m, properties_sink& sink) {
+  if (m == 0) return analysis_status::failed("No matrix-type model");
+  reset_errors(e);  // a driver starts clean: no earlier flag counts
+  const sink_messages messages(e, sink);
+  const matrix_record& mat = e.st.mats[m];
+  const int32_t n = mat.size;
+  const classification c = classify(e, m);
+  sink.classified(c);
+  const dominant_eigen d = analyse_eigenvalues(e, n, mat.value);
+  if (d.status != eigen_status::ok) return analysis_status::failed(eigen_status_message(d.status));
+  sink.eigenvalues(d);
+  const stable_vectors sv = analyse_vectors(e, n, mat.value, d.lambda);
+  sink.vectors(sv);
+  // Leslie and extended Leslie quantities come from the age schedule alone;
+  // the general ones and the return times need the stable distribution.
+  if (!c.leslie && !c.extended_leslie && !sv.w_ok) return {};
+  const real_vector w = settled_distribution(n, sv.w, c.irreducible);
+  // The general demography and the return times read the same chain.
+  const markov_chain mc = sv.w_ok ? make_markov_chain(n, mat.value, d.lambda, w) : markov_chain{};
+  sink.demography_found(analyse_demography(e, m, c, d.lambda, d.r, mc));
+  if (sv.w_ok) sink.return_times_found(analyse_return_times(mc));
+  return {};
+}
+
 }  // namespace kav

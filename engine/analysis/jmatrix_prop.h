@@ -1,14 +1,15 @@
 // The properties analysis of one projection matrix at the current state of
-// its model, as steps that a presenter runs in order and shows between
-// them (so that the numerical routines' own messages fall in place):
-// classification (jmatrix), eigenvalues and the stable vectors
+// its model: classification (jmatrix), eigenvalues and the stable vectors
 // (jmatrix_eigen), the demographic quantities (jmatrix_demog), and the
 // return times of the transitions of the associated Markov chain.
+// drive_properties runs these steps in order and hands each result to a
+// properties_sink (janalysis.h); the steps below are its parts.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "janalysis.h"
 #include "jmath_matrix.h"
 #include "jmatrix.h"
 #include "jmatrix_demog.h"
@@ -55,5 +56,25 @@ struct return_times {
 
 return_times analyse_return_times(int32_t n, const real_matrix& a, real lambda, const real_vector& w);
 return_times analyse_return_times(const markov_chain& mc);
+
+// What the properties analysis hands over, in this order. The eigenvalues
+// come only when the dominant eigenvalue is real and positive; the vectors
+// then always (sv.ok() false when an eigenvector failed: its routine wrote
+// why). The demography and the return times follow unless neither the age
+// schedule (Leslie, extended Leslie) nor a stable distribution is there to
+// work on; the return times need the stable distribution.
+class properties_sink : public analysis_sink {
+ public:
+  virtual void classified(const classification&) {}
+  virtual void eigenvalues(const dominant_eigen&) {}
+  virtual void vectors(const stable_vectors&) {}
+  virtual void demography_found(const demography&) {}
+  virtual void return_times_found(const return_times&) {}
+};
+
+// The properties of matrix m (0: failed, "No matrix-type model"). Fails
+// after the classification when the eigenvalues do (the status message of
+// eigen_status_message); every later gap is a result, not a failure.
+analysis_status drive_properties(engine& e, int32_t m, properties_sink& sink);
 
 }  // namespace kav

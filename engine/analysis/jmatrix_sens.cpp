@@ -58,8 +58,10 @@ bool variable_contributions(engine& e, sensitivity_result& res, const matrix_rec
 
 }  // namespace
 
-sensitivity_result analyse_sensitivities(engine& e, int32_t m, int32_t x,
-                                         const std::function<void(const sensitivity_result&)>& after_start) {
+namespace {
+
+// The steps of the analysis; `sink`, when given, receives lambda_found.
+sensitivity_result sensitivities_of(engine& e, int32_t m, int32_t x, sensitivity_sink* sink) {
   const matrix_record& mat = e.st.mats[m];
   sensitivity_result res;
   res.n = mat.size;
@@ -71,7 +73,7 @@ sensitivity_result analyse_sensitivities(engine& e, int32_t m, int32_t x,
   res.lambda = d.lambda;
   const stable_vectors sv = analyse_vectors(e, res.n, mat.value, d.lambda);
   const real vw = sv.ok() ? dot_product(res.n, sv.v, sv.w) : 0;
-  if (after_start) after_start(res);
+  if (sink != nullptr) sink->lambda_found(res);
   if (vw == 0) return res;
   for (int32_t i = 1; i <= res.n; ++i)
     for (int32_t j = 1; j <= res.n; ++j) res.s[i][j] = sv.v[i] * sv.w[j] / vw;
@@ -82,6 +84,21 @@ sensitivity_result analyse_sensitivities(engine& e, int32_t m, int32_t x,
   }
   res.computed = true;
   return res;
+}
+
+}  // namespace
+
+analysis_status drive_sensitivities(engine& e, int32_t m, int32_t x, sensitivity_sink& sink) {
+  reset_errors(e);  // a driver starts clean: no earlier flag counts
+  const sink_messages messages(e, sink);
+  const sensitivity_result r = sensitivities_of(e, m, x, &sink);
+  if (r.status != eigen_status::ok) return analysis_status::failed(eigen_status_message(r.status));
+  sink.sensitivities(r);
+  return {};
+}
+
+sensitivity_result analyse_sensitivities(engine& e, int32_t m, int32_t x) {
+  return sensitivities_of(e, m, x, nullptr);
 }
 
 }  // namespace kav

@@ -10,8 +10,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-
+#include "janalysis.h"
 #include "jmath_matrix.h"
 #include "jmatrix.h"
 #include "jmatrix_eigen.h"
@@ -46,14 +45,24 @@ struct sensitivity_result {
 // cleared).
 bool entry_derivative(engine& e, term entry, int32_t x, real& value);
 
+// What the sensitivity analysis hands over, in this order.
+class sensitivity_sink : public analysis_sink {
+ public:
+  // Lambda, the eigenvectors and <v, w> are found (also when the analysis
+  // then stops silently), before any derivative is formed: a report writes
+  // its lambda line here, so that a derivative's error message follows it.
+  virtual void lambda_found(const sensitivity_result&) {}
+  // The end; `computed` false when the analysis stopped silently after
+  // lambda (its routine has written why).
+  virtual void sensitivities(const sensitivity_result&) {}
+};
+
 // x = 0: sensitivities to the entries of matrix m; else to variable x.
-// `after_start`, when given, is called once lambda, the eigenvectors and
-// <v, w> have been found (also when the analysis then stops silently) and
-// before any derivative is formed: a report writes its lambda line there,
-// so that a derivative's error message follows it.
-sensitivity_result analyse_sensitivities(
-    engine& e, int32_t m, int32_t x,
-    const std::function<void(const sensitivity_result&)>& after_start = {});
+// Fails when the eigenvalues do (eigen_status_message of the status).
+analysis_status drive_sensitivities(engine& e, int32_t m, int32_t x, sensitivity_sink& sink);
+
+// The same, as one result (its status says whether lambda was found).
+sensitivity_result analyse_sensitivities(engine& e, int32_t m, int32_t x);
 
 struct stochastic_result {
   bool ok = false;  // false: the run stopped; the model stands at that step
@@ -66,18 +75,21 @@ struct stochastic_result {
   real mean_lambda = 0;       // mean dominant eigenvalue over the T + 1 matrices
 };
 
-// What watches a stochastic run: asked after every step whether the run
-// should stop there (a program handles its window events and its break key
-// in it). Stopping counts as a failure at the step reached.
-class stochastic_observer {
+// Advances the model by `steps` time steps, asking the engine's stop check
+// after every one; fewer when a step fails or the stop check ends the run,
+// which counts as a failure at the step reached (ok false).
+stochastic_result run_stochastic_sensitivities(engine& e, int32_t m, int32_t x, int32_t steps);
+
+class stochastic_sink : public analysis_sink {
  public:
-  virtual ~stochastic_observer() = default;
-  virtual bool stop_requested() = 0;
+  // The means over the steps, when the run went through.
+  virtual void stochastic(const stochastic_result&) {}
 };
 
-// Advances the model by `steps` time steps (fewer when a step fails or the
-// observer stops the run).
-stochastic_result run_stochastic_sensitivities(engine& e, int32_t m, int32_t x, int32_t steps,
-                                               stochastic_observer* observer = nullptr);
+// The stochastic sensitivities of matrix m over `steps` steps. A run that
+// failed or was stopped clears the evaluation and math error flags and
+// fails with "Stochastic Sensitivities - Error at t = " + the time reached,
+// which every program writes as a line.
+analysis_status drive_stochastic(engine& e, int32_t m, int32_t x, int32_t steps, stochastic_sink& sink);
 
 }  // namespace kav

@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "jengine.h"
@@ -6,6 +7,7 @@
 #include "jeval_diff.h"
 #include "jeval_step.h"
 #include "jmatrix_sens.h"
+#include "jrun.h"
 
 namespace kav {
 
@@ -112,8 +114,7 @@ bool average_step(engine& e, stochastic_result& res, const matrix_record& mat, i
 
 }  // namespace
 
-stochastic_result run_stochastic_sensitivities(engine& e, int32_t m, int32_t x, int32_t steps,
-                                               stochastic_observer* observer) {
+stochastic_result run_stochastic_sensitivities(engine& e, int32_t m, int32_t x, int32_t steps) {
   const matrix_record& mat = e.st.mats[m];
   stochastic_result res;
   res.steps = steps;
@@ -131,11 +132,24 @@ stochastic_result run_stochastic_sensitivities(engine& e, int32_t m, int32_t x, 
     advance_step(e);
     matrix_vector(res.n, mat.value, w, w);
     if (!average_step(e, res, mat, x, derivs, t, w, lambda_sum)) return res;
-    if (observer != nullptr && observer->stop_requested()) return res;
+    if (stop_requested(e, {progress_unit::time_steps, t, steps})) return res;
   }
   res.mean_lambda = lambda_sum / (steps + 1);
   res.ok = true;
   return res;
+}
+
+analysis_status drive_stochastic(engine& e, int32_t m, int32_t x, int32_t steps, stochastic_sink& sink) {
+  reset_errors(e);  // a driver starts clean: no earlier flag counts
+  const sink_messages messages(e, sink);
+  const stochastic_result r = run_stochastic_sensitivities(e, m, x, steps);
+  if (!r.ok) {
+    e.ev.error = false;
+    e.math.error = false;
+    return analysis_status::failed("Stochastic Sensitivities - Error at t = " + std::to_string(current_time(e)));
+  }
+  sink.stochastic(r);
+  return {};
 }
 
 }  // namespace kav

@@ -79,7 +79,7 @@ void spectrum_of_series(spectrum_result& r) {
   plot_points(r);
 }
 
-spectrum_result power_spectrum(engine& e, int32_t v, int32_t m, analysis_observer& obs) {
+spectrum_result power_spectrum(engine& e, int32_t v, int32_t m) {
   spectrum_result r;
   r.m = m;
   r.series.assign(static_cast<size_t>(m), 0);
@@ -88,7 +88,7 @@ spectrum_result power_spectrum(engine& e, int32_t v, int32_t m, analysis_observe
   for (int32_t h = 1; h < m; ++h) {
     advance_step(e);
     r.series[h] = e.st.vars[v].value;
-    if (obs.stop_requested(e)) {
+    if (stop_requested(e, {progress_unit::time_steps, h, m - 1})) {
       r.completed = false;
       break;
     }

@@ -12,14 +12,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "janalysis_observer.h"
 #include "jtypes.h"
 
 namespace kav {
 
+struct engine;
+
 struct spectrum_result {
   int32_t m = 0;
-  bool completed = false;      // false when the observer stopped the collection
+  bool completed = false;      // false when the stop check ended the collection
   std::vector<real> series;    // the m values collected
   std::vector<real> power;     // P[0..m-1], each divided by 2m S; all 0 after a stop
   std::vector<real> frequency; // x_k = k / (2m)
@@ -28,7 +29,8 @@ struct spectrum_result {
 };
 
 // Spectrum of variable v over m values (m a power of 2, at least 4).
-spectrum_result power_spectrum(engine& e, int32_t v, int32_t m, analysis_observer& obs);
+// The engine's stop check is asked after every step of the collection.
+spectrum_result power_spectrum(engine& e, int32_t v, int32_t m);
 
 // The steps after the collection, from a series of m values (m a power of
 // 2, at least 2): window, transform, powers, plot points and exponent.

@@ -66,7 +66,8 @@ std::unique_ptr<engine> make_engine(program_kind program, text_output& out);
 inline real real_value(const engine& e, int32_t entry) { return e.st.reals[entry].value; }
 
 // Clears the syntax, evaluation and math error flags, as make_engine leaves
-// them: for a caller that starts the engine over (a fuzz input, a test).
+// them: for a caller that starts the engine over (a fuzz input, a test) and
+// for the analysis drivers, which start clean.
 // The engine's entry points keep them clear on their own.
 void reset_errors(engine& e);
 

@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <chrono>
 
 #include "gkav.h"
 #include "jengine.h"
 #include "jlyap.h"
 #include "jrun.h"
+#include "jstatus_timing.h"
 #include "jsymb.h"
 #include "jsyntax_text.h"
 
@@ -19,8 +19,6 @@ namespace kav {
 namespace {
 constexpr std::string_view prefix_lyapunov = "Lyapunov - ";
 const QRect lyap_design(560, 120, 300, 360);
-// The time panel follows the estimate every this many steps.
-constexpr int32_t time_panel_steps = 100;
 
 QString model_name(const engine& e, int32_t model) {
   if (model < 1 || model > e.st.model_nb) return QString();
@@ -31,22 +29,14 @@ bool integer_of(const QLineEdit& edit, int32_t& value) {
   return read_integer(trim_text(edit.text().toLatin1().toStdString()), value);
 }
 
-// The rows of the table, the window events, the break key and the time
-// panel while the estimate runs.
-class lyapunov_rows final : public lyapunov_observer {
+// The rows of the table as the estimate runs.
+class lyapunov_rows final : public lyapunov_sink {
  public:
-  lyapunov_rows(tform_lyap& dialog, tform_kav& main) : dialog_(dialog), main_(main) {}
-  void report(int32_t step, real lambda) override { dialog_.maj_lyap(step, lambda); }
-  bool stop_requested() override {
-    main_.procproc();
-    if (main_.take_break()) return true;
-    if (current_time(main_.eng()) % time_panel_steps == 0) main_.status_time();
-    return false;
-  }
+  explicit lyapunov_rows(tform_lyap& dialog) : dialog_(dialog) {}
+  void estimate(int32_t step, real lambda) override { dialog_.maj_lyap(step, lambda); }
 
  private:
   tform_lyap& dialog_;
-  tform_kav& main_;
 };
 }  // namespace
 
@@ -130,13 +120,11 @@ bool tform_lyap::check_param() {
 void tform_lyap::run_lyap() {
   engine_work work(main_window());
   if (!work.granted()) return;
-  tform_kav& main = main_window();
-  main.status_run("Lyapunov " + std::to_string(steps_));
-  const auto started = std::chrono::steady_clock::now();
-  lyapunov_rows rows(*this, main);
-  lyapunov_estimate(eng(), model_, steps_, lag_, rows);
-  const auto elapsed = std::chrono::steady_clock::now() - started;
-  main.status_t_exec(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  {
+    const status_timing timing(&main_window(), "Lyapunov " + std::to_string(steps_));
+    lyapunov_rows rows(*this);
+    drive_lyapunov(eng(), model_, steps_, lag_, rows);
+  }
   mark_shown();
 }
 

@@ -12,7 +12,6 @@
 #include "jmatrix.h"
 #include "jmatrix_demog.h"
 #include "jmatrix_eigen.h"
-#include "jmatrix_prop.h"
 #include "jsymb.h"
 
 namespace kav {
@@ -188,18 +187,19 @@ void tform_prop::show_classification(const classification& c) {
 void tform_prop::run_properties() {
   engine_work work(main_window());
   if (!work.granted()) return;
-  engine& e = eng();
-  if (matrix_ == 0) return error_box(prefix_properties, "No matrix-type model");
-  const matrix_record& mat = e.st.mats[static_cast<std::size_t>(matrix_)];
-  const int32_t n = mat.size;
-  const classification c = classify(e, matrix_);
-  Edit_matrix->setText(matrix_name(e, matrix_));
-  show_classification(c);
-
-  const dominant_eigen d = analyse_eigenvalues(e, n, mat.value);
+  const analysis_status status = drive_properties(eng(), matrix_, *this);
   // A dominant eigenvalue <= 0 gets its box, as in the property command:
   // a silent stop would leave the figures of another state on show.
-  if (d.status != eigen_status::ok) return error_box(prefix_properties, eigen_status_message(d.status));
+  if (!status.ok) error_box(prefix_properties, status.message);
+}
+
+void tform_prop::classified(const classification& c) {
+  Edit_matrix->setText(matrix_name(eng(), matrix_));
+  show_classification(c);
+}
+
+void tform_prop::eigenvalues(const dominant_eigen& d) {
+  const int32_t n = d.values.n;
   size_grid(*StringGrid_eigenval, n + 1, 5);
   for (int32_t k = 1; k <= n; ++k) {
     const complex_real z = d.values.values[static_cast<std::size_t>(k)];
@@ -215,8 +215,10 @@ void tform_prop::run_properties() {
   growth_labels[1]->setText(QStringLiteral("Intrinsic rate of increase r = ") + g4(d.r));
   growth_labels[2]->setText(QStringLiteral("Damping ratio rho = ") + g4(d.rho));
   growth_labels[3]->setText(QStringLiteral("Period P = ") + g4(d.period) + QStringLiteral(" (Rad)"));
+}
 
-  const stable_vectors sv = analyse_vectors(e, n, mat.value, d.lambda);
+void tform_prop::vectors(const stable_vectors& sv) {
+  const int32_t n = eng().st.mats[static_cast<std::size_t>(matrix_)].size;
   size_grid(*StringGrid_eigenvec, n + 1, 3);
   for (int32_t k = 1; k <= n; ++k) {
     set_cell(*StringGrid_eigenvec, k, 0, int_text("%3d", k));
@@ -225,16 +227,11 @@ void tform_prop::run_properties() {
   }
   StringGrid_eigenvec->resizeColumnsToContents();
   // Without a stable distribution the general computation has nothing to
-  // work on: its labels are emptied.
-  if (!c.leslie && !c.extended_leslie && !sv.w_ok) {
-    for (QLabel* label : dem_labels) label->clear();
-    return;
-  }
-  const real_vector w = settled_distribution(n, sv.w, c.irreducible);
-  show_demography(analyse_demography(e, matrix_, c, d.lambda, d.r, w));
+  // work on, and no demography follows: its labels stay empty.
+  for (QLabel* label : dem_labels) label->clear();
 }
 
-void tform_prop::show_demography(const demography& d) {
+void tform_prop::demography_found(const demography& d) {
   if (d.kind == demography_kind::general) return show_general_demography(d);
   const std::optional<real>* values[10] = {&d.r0, &d.t0,  &d.tc,  &d.tbar,   &d.s,
                                            &d.e,  &d.h,   &d.phi, &d.sigma2, &d.gamma};

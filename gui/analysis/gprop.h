@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "ganalysis.h"
+#include "jmatrix_prop.h"
 
 class QLabel;
 class QLineEdit;
@@ -20,10 +21,9 @@ class QTableWidget;
 
 namespace kav {
 
-struct classification;
-struct demography;
-
-class tform_prop final : public tform_analysis {
+// The dialog is the sink of the properties driver: each result fills its
+// part of the window as it comes.
+class tform_prop final : public tform_analysis, private properties_sink {
   Q_OBJECT
  public:
   explicit tform_prop(tform_kav& main);
@@ -42,8 +42,11 @@ class tform_prop final : public tform_analysis {
 
  private:
   void create_components();
+  void classified(const classification& c) override;
+  void eigenvalues(const dominant_eigen& d) override;
+  void vectors(const stable_vectors& sv) override;
+  void demography_found(const demography& d) override;
   void show_classification(const classification& c);
-  void show_demography(const demography& d);
   void show_general_demography(const demography& d);
   void reset_captions();
 

@@ -116,8 +116,12 @@ void tform_sensib::run_sensitivities() {
     return;
   }
   Edit_mat->setText(matrix_name(e, matrix_));
-  const sensitivity_result r = analyse_sensitivities(e, matrix_, variable_);
-  if (r.status != eigen_status::ok) return error_box(prefix_sensitivities, eigen_status_message(r.status));
+  const analysis_status status = drive_sensitivities(e, matrix_, variable_, *this);
+  if (!status.ok) error_box(prefix_sensitivities, status.message);
+}
+
+void tform_sensib::sensitivities(const sensitivity_result& r) {
+  const engine& e = eng();
   Edit_lambda->setText(real_text("%1.6Lg", r.lambda));
   Edit_sens_x->setText(variable_name(e, variable_));
   const bool totals = variable_ != 0 && r.computed;

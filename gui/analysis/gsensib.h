@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ganalysis.h"
+#include "jmatrix_sens.h"
 
 class QGridLayout;
 class QLineEdit;
@@ -38,7 +39,8 @@ sensitivity_components make_sensitivity_components(QWidget* dialog, const char* 
                                                    const char* lambda_caption,
                                                    const char* lambda_edit);
 
-class tform_sensib final : public tform_analysis {
+// The sink of the sensitivity driver: the result fills the edits and grids.
+class tform_sensib final : public tform_analysis, private sensitivity_sink {
   Q_OBJECT
  public:
   explicit tform_sensib(tform_kav& main);
@@ -57,6 +59,7 @@ class tform_sensib final : public tform_analysis {
 
  private:
   void create_components();
+  void sensitivities(const sensitivity_result& r) override;
 
   int32_t matrix_ = 0;
   int32_t variable_ = 0;

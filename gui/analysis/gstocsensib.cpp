@@ -11,9 +11,9 @@
 #include "gkav.h"
 #include "gsensib.h"
 #include "jengine.h"
-#include "jinterp_analysis.h"
 #include "jmath_eigen.h"
 #include "jmatrix_sens.h"
+#include "jstatus_timing.h"
 #include "jsymb.h"
 #include "jsyntax_text.h"
 
@@ -139,12 +139,16 @@ bool tform_stocsensib::check_edits() {
 void tform_stocsensib::button_runClick() {
   engine_work work(main_window());
   if (!work.granted() || !check_edits() || matrix_ == 0) return;
-  const stochastic_result r = kav_run_stochastic(eng(), &main_window(), matrix_, variable_, steps_);
-  if (r.ok) show_result(r);
+  analysis_status status;
+  {
+    const status_timing timing(&main_window(), "Stoc. sensitivities " + std::to_string(steps_));
+    status = drive_stochastic(eng(), matrix_, variable_, steps_, *this);
+  }
+  if (!status.ok) eng().out->write_line(status.message);
   mark_shown();
 }
 
-void tform_stocsensib::show_result(const stochastic_result& r) {
+void tform_stocsensib::stochastic(const stochastic_result& r) {
   fill_square_grid(*StringGrid_sens, r.n, r.s, "%10.4Lf");
   fill_square_grid(*StringGrid_elas, r.n, r.el, "%10.4Lf");
   Edit_lambda_moy->setText(real_text("%10.6Lg", r.mean_lambda));

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "ganalysis.h"
+#include "jmatrix_sens.h"
 
 class QLineEdit;
 class QPushButton;
@@ -21,7 +22,9 @@ namespace kav {
 
 struct stochastic_result;
 
-class tform_stocsensib final : public tform_analysis {
+// The sink of the stochastic sensitivities' driver: the means fill the
+// edits and grids.
+class tform_stocsensib final : public tform_analysis, private stochastic_sink {
   Q_OBJECT
  public:
   explicit tform_stocsensib(tform_kav& main);
@@ -48,7 +51,7 @@ class tform_stocsensib final : public tform_analysis {
   // Takes each valid edit into the dialog's state; false at the first
   // refused one (its previous value shown again).
   bool check_edits();
-  void show_result(const stochastic_result& r);
+  void stochastic(const stochastic_result& r) override;
 
   int32_t matrix_ = 0;
   int32_t variable_ = 0;

@@ -26,6 +26,7 @@
 #include "jgraph_view.h"
 #include "jrun.h"
 #include "jspectrum.h"
+#include "jstatus_timing.h"
 
 namespace kav {
 
@@ -145,10 +146,13 @@ class kav_front final : public command_front {
   void carlo_starting(engine& e, const carlo_request& request) override;
   void carlo_finished(engine& e, bool completed) override;
   carlo_observers carlo_views() override { return carlo_list_; }
+  void analysis_starting(engine& e, std::string_view status) override;
+  void analysis_finished(engine& e) override;
   void full_listing(engine& e) override;
   void memory_listing(engine& e) override;
 
  private:
+  void start_timing(std::string_view status);
   void finish_timing();
 
   kav_window& window_;
@@ -160,6 +164,7 @@ class kav_front final : public command_front {
   kav_carlo_view carlo_view_;
   std::vector<run_observer*> run_list_{&graph_run_view_, &run_view_};
   std::vector<carlo_observer*> carlo_list_{&graph_carlo_view_, &carlo_view_};
+  // The start of the run, Monte Carlo run or analysis in progress.
   std::chrono::steady_clock::time_point started_{};
 };
 

@@ -76,16 +76,22 @@ void write_init_line(kav_window& window, const engine& e) {
 
 void kav_front::init_line(engine& e) { write_init_line(window_, e); }
 
-void kav_front::run_starting(engine&, int32_t steps, bool) {
-  window_.status_run("Run " + std::to_string(steps));
+void kav_front::start_timing(std::string_view status) {
+  window_.status_run(status);
   started_ = std::chrono::steady_clock::now();
 }
 
+void kav_front::run_starting(engine&, int32_t steps, bool) { start_timing("Run " + std::to_string(steps)); }
+
 void kav_front::finish_timing() {
   window_.status_time();
-  const auto elapsed = std::chrono::steady_clock::now() - started_;
-  window_.status_t_exec(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  show_elapsed(window_, started_);
 }
+
+// The analyses' elapsed time comes without the time panel.
+void kav_front::analysis_starting(engine&, std::string_view status) { start_timing(status); }
+
+void kav_front::analysis_finished(engine&) { show_elapsed(window_, started_); }
 
 void kav_front::run_finished(engine&, bool parameter) {
   // A parameter run ends with the models initialised.
@@ -94,9 +100,7 @@ void kav_front::run_finished(engine&, bool parameter) {
 }
 
 void kav_front::carlo_starting(engine&, const carlo_request& request) {
-  window_.status_run("Montecarlo " + std::to_string(request.steps) + " " +
-                     std::to_string(request.trajectories));
-  started_ = std::chrono::steady_clock::now();
+  start_timing("Montecarlo " + std::to_string(request.steps) + " " + std::to_string(request.trajectories));
 }
 
 void kav_front::carlo_finished(engine&, bool) {

@@ -1,6 +1,7 @@
 // kav's spectrum, correlation and fitness landscape, as its commands and
-// dialogs run them: the status line, the window events and the break key
-// between steps, the picture in graph window 1, the elapsed time. The
+// dialogs run them: the status line, the picture in graph window 1, the
+// elapsed time (the window events and the break key come through the
+// engine's stop check, as in every long computation). The
 // numbers come from the engine (jspectrum, jcorrel, jlandscape); kavc has
 // none of these pictures (its «sens x y» only checks the matrix).
 //
@@ -42,6 +43,10 @@ value_range landscape_range(real v);
 // «sens x y» and «sens a x y» once the checks passed: the landscape of
 // matrix m around the current values of x and y.
 void kav_report_landscape(engine& e, kav_window* window, int32_t m, int32_t x, int32_t y);
+
+// The window of the program whose command runs (null in a front that has
+// none).
+kav_window* window_of(command_session& session);
 
 // «spectrum x»: 1024 values. «correl x y», «correl x»: 100 lags, 400 steps.
 void kav_spectrum_command(command_session& session, std::string_view args);
