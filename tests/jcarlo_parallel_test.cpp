@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "jsyntax_text.h"
 #include "kavc_console.h"
 #include "model_loader.h"
+#include "test_stop.h"
 
 namespace kav {
 namespace {
@@ -162,8 +164,8 @@ TEST(carlo_threads_test_errors, EvaluationErrorsKeepTheirPlaces) {
   EXPECT_EQ(run_kavc_with(viability_model, viability_commands, 7).output, one.output);
 }
 
-// Stops the run once trajectory `last` has ended and keeps the run's sums
-// as they stand at that moment.
+// Watches the run for a stop check that stops it once trajectory `last`
+// has ended, and keeps the run's sums as they stand at that moment.
 class breaker final : public carlo_observer {
  public:
   int32_t last = 0;
@@ -173,11 +175,11 @@ class breaker final : public carlo_observer {
   bool broke = false;
   void carlo_start(engine&, const carlo_result& result) override { live = &result; }
   void trajectory_end(engine&, const trajectory_state& t) override { ended = t.number; }
-  bool carlo_continues(engine&) override {
-    if (ended < last) return true;
+  bool should_stop() {
+    if (ended < last) return false;
     if (!broke) at_break = *live;
     broke = true;
-    return false;
+    return true;
   }
   void carlo_end(engine&, const carlo_result& result) override { at_break = result; }
 };
@@ -193,6 +195,9 @@ class carlo_break_test : public testing::engine_test {
     breaker b;
     b.last = last;
     carlo_observer* list[1] = {&b};
+    testing::counting_stop stop;
+    stop.stop_when = [&b](const progress&) { return b.should_stop(); };
+    testing::scoped_stop asked(e, stop);
     monte_carlo(e, {60, trajectories, 1, 40}, list);
     return b.at_break;
   }
@@ -221,6 +226,38 @@ TEST_F(carlo_break_test, ABrokenRunHoldsWholeTrajectoriesInOrder) {
   // The models are back at time 0 with the base seed.
   EXPECT_EQ(st.vars[st.time_var].value, 0);
   EXPECT_EQ(e.rng.current_seed, e.rng.base_seed);
+}
+
+// The stop check is asked on the calling thread only, with trajectory j of M
+// in trajectory order, on any thread count.
+TEST_F(carlo_break_test, OnlyTheCallingThreadAsksTheStopCheckInTrajectoryOrder) {
+  for (const int32_t threads : {1, 2, 7}) {
+    e.settings.carlo_threads = threads;
+    testing::counting_stop stop;
+    bool other_thread = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    stop.stop_when = [&](const progress&) {
+      if (std::this_thread::get_id() != caller) other_thread = true;
+      return false;
+    };
+    testing::scoped_stop asked(e, stop);
+    EXPECT_TRUE(monte_carlo(e, {20, 12, 1, 40}, {}));
+    EXPECT_FALSE(other_thread) << threads;
+    ASSERT_GT(stop.calls(), 0) << threads;
+    int64_t last = 1;
+    for (const progress& p : stop.reports) {
+      EXPECT_EQ(p.unit, progress_unit::trajectories) << threads;
+      EXPECT_EQ(p.total, 12) << threads;
+      EXPECT_GE(p.done, last) << threads;
+      EXPECT_LE(p.done, 12) << threads;
+      last = p.done;
+    }
+    EXPECT_EQ(last, 12) << threads;
+    // One thread asks after every step.
+    if (threads == 1) {
+      EXPECT_EQ(stop.calls(), 20 * 12);
+    }
+  }
 }
 
 class counting_observer final : public carlo_observer {
