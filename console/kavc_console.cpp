@@ -204,13 +204,14 @@ class command_file_lines final : public line_source {
   console_output& out_;
 };
 
-// The console's control of long commands: the output is flushed before the
-// first step, and a SIGINT (or SIGTERM, SIGHUP) breaks the command off.
+// The console's control of long commands and kavc's stop check: the output
+// is flushed before the first step, and a SIGINT (or SIGTERM, SIGHUP)
+// breaks the command off after its current step.
 class console_control final : public command_control {
  public:
   explicit console_control(console_output& out) : out_(out) {}
   void steps_starting() override { out_.flush(); }
-  bool break_requested() override { return signals_.break_requested(); }
+  bool stop_requested(const progress&) override { return signals_.break_requested(); }
   // After a command: true when the program must end.
   bool command_done() { return signals_.command_done(); }
 
@@ -340,12 +341,14 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
   kavc_front front(files.commands != nullptr ? static_cast<line_source&>(file_lines) : keys);
   console_control control(out);
   front.set_control(&control);
+  e->stop = &control;
   // Runs write the models' first variables until a text command says otherwise.
   set_default_text_list(*e, front.text_capacity());
   carlo_progress progress(carlo_progress::standard_error_terminal());
   front.watch_carlo(&progress);
   command_session session{*e, front};
   command_loop(session, control, files.commands, keyboard, out, progress);
+  e->stop = nullptr;
 
   close_files(*e);
   out.finish();

@@ -101,30 +101,10 @@ void memory_line(engine& e, std::string_view label, int64_t count, int64_t capac
 
 }  // namespace
 
-// Watches runs and Monte Carlo runs for the console: the output is flushed
-// once the header is written, and a break request ends the run after the
-// current step. It comes last among the observers, after the views that
-// write the header.
-class kavc_break_view final : public run_observer, public carlo_observer {
- public:
-  explicit kavc_break_view(kavc_front& front) : front_(front) {}
-  void run_start(engine&, const run_record&) override { front_.control().steps_starting(); }
-  bool run_continues(engine&) override { return !front_.control().break_requested(); }
-  void carlo_start(engine&, const carlo_result&) override { front_.control().steps_starting(); }
-  bool carlo_continues(engine&) override { return !front_.control().break_requested(); }
-  // It reads no step: carlo_continues is asked by every run.
-  int32_t step_interval(const carlo_result&) override { return 0; }
-  using run_observer::step_interval;  // a run's steps: as every run observer
-
- private:
-  kavc_front& front_;
-};
-
 kavc_front::kavc_front(line_source& keyboard)
     : keyboard_(keyboard),
-      run_view_(std::make_unique<kavc_run_view>(scatter_)),
-      carlo_view_(std::make_unique<kavc_carlo_view>(scatter_)),
-      break_view_(std::make_unique<kavc_break_view>(*this)) {}
+      run_view_(std::make_unique<kavc_run_view>(*this)),
+      carlo_view_(std::make_unique<kavc_carlo_view>(*this)) {}
 
 kavc_front::~kavc_front() = default;
 
@@ -140,7 +120,6 @@ void kavc_front::run_finished(engine& e, bool parameter) {
 
 run_observers kavc_front::run_views() {
   run_list_[0] = run_view_.get();
-  run_list_[1] = break_view_.get();
   return run_list_;
 }
 
@@ -157,7 +136,6 @@ carlo_observers kavc_front::carlo_views() {
   size_t n = 0;
   if (carlo_extra_ != nullptr) carlo_list_[n++] = carlo_extra_;
   carlo_list_[n++] = carlo_view_.get();
-  carlo_list_[n++] = break_view_.get();
   return carlo_observers(carlo_list_, n);
 }
 

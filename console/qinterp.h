@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "jcommand.h"
+#include "jstop.h"
 
 namespace kav {
 
@@ -23,15 +24,17 @@ class line_source {
   virtual bool read_line(std::string_view prompt, std::string& line) = 0;
 };
 
-// What kavc's console does around a long command (a run, a Monte Carlo run,
-// an analysis that simulates): flushes what the command has written before
-// its first step, so that its echo and header are never lost, and says
-// after every step whether the user asked to break the command off.
-class command_control {
+// kavc's stop check, and what its console does around a long command (a
+// run, a Monte Carlo run, an analysis that simulates). The console sets it
+// on the front and on the engine, whose long computations ask it between
+// their steps whether the user asked to break the command off. A command
+// calls steps_starting once it has written its header, before its first
+// step: what it has written is flushed, so that its echo and header are
+// never lost. By default nothing is flushed and nothing stops.
+class command_control : public stop_check {
  public:
-  virtual ~command_control() = default;
   virtual void steps_starting() {}
-  virtual bool break_requested() { return false; }
+  bool stop_requested(const progress&) override { return false; }
 };
 
 inline constexpr int32_t kavc_text_capacity = 20;
@@ -52,7 +55,6 @@ struct scatter_list {
 
 class kavc_run_view;
 class kavc_carlo_view;
-class kavc_break_view;
 
 class kavc_front final : public command_front {
  public:
@@ -76,7 +78,8 @@ class kavc_front final : public command_front {
 
   scatter_list& scatter() { return scatter_; }
   line_source& keyboard() { return keyboard_; }
-  // The console's control of long commands (by default none).
+  // The console's control of long commands (by default none). The same
+  // object is the engine's stop check: the console sets both.
   void set_control(command_control* control) { control_ = control != nullptr ? control : &no_control_; }
   command_control& control() { return *control_; }
 
@@ -88,9 +91,8 @@ class kavc_front final : public command_front {
   carlo_observer* carlo_extra_ = nullptr;
   command_control no_control_;
   command_control* control_ = &no_control_;
-  std::unique_ptr<kavc_break_view> break_view_;
-  run_observer* run_list_[2] = {};
-  carlo_observer* carlo_list_[3] = {};
+  run_observer* run_list_[1] = {};
+  carlo_observer* carlo_list_[2] = {};
 };
 
 std::span<const command_entry> kavc_commands();

@@ -37,7 +37,13 @@ std::string course_cell(real x) {
 
 }  // namespace
 
+// The header and the first row are out before the first step.
 void kavc_carlo_view::carlo_start(engine& e, const carlo_result& result) {
+  start_table(e, result);
+  front_.control().steps_starting();
+}
+
+void kavc_carlo_view::start_table(engine& e, const carlo_result& result) {
   interval_ = result.interval;
   var_count_ = result.text_count;
   for (int32_t k = 1; k <= var_count_; ++k) vars_[k] = result.text[k].var;

@@ -98,7 +98,13 @@ real scatter_y(const engine& e, const scatter_list& scatter) {
   return e.st.vars[scatter.ys[scatter.y_count]].value;
 }
 
+// The header and the first row are out before the first step.
 void kavc_run_view::run_start(engine& e, const run_record& r) {
+  start_table(e, r);
+  front_.control().steps_starting();
+}
+
+void kavc_run_view::start_table(engine& e, const run_record& r) {
   sampling_ = false;
   if (r.parameter) return;
   if (e.text.on) {

@@ -42,14 +42,18 @@ class scatter_points {
 real scatter_x(const engine& e, const scatter_list& scatter);
 real scatter_y(const engine& e, const scatter_list& scatter);
 
+// A run's text table and scatter list; the output is flushed once the
+// header is written.
 class kavc_run_view final : public run_observer {
  public:
-  explicit kavc_run_view(const scatter_list& scatter) : scatter_(scatter) {}
+  explicit kavc_run_view(kavc_front& front) : front_(front), scatter_(front.scatter()) {}
   void run_start(engine& e, const run_record& r) override;
   void run_step(engine& e, const run_record& r, int32_t i) override;
   void run_end(engine& e, const run_record& r) override;
 
  private:
+  void start_table(engine& e, const run_record& r);
+  kavc_front& front_;
   const scatter_list& scatter_;
   bool sampling_ = false;   // the scatter list records this run
   int32_t point_step_ = 1;  // steps between two points
@@ -57,9 +61,11 @@ class kavc_run_view final : public run_observer {
   scatter_points points_;
 };
 
+// A Monte Carlo run's table, means and reports; the output is flushed once
+// the header is written.
 class kavc_carlo_view final : public carlo_observer {
  public:
-  explicit kavc_carlo_view(const scatter_list& scatter) : scatter_(scatter) {}
+  explicit kavc_carlo_view(kavc_front& front) : front_(front), scatter_(front.scatter()) {}
   void carlo_start(engine& e, const carlo_result& result) override;
   void carlo_step(engine& e, const trajectory_state& trajectory, int32_t i) override;
   void trajectory_end(engine& e, const trajectory_state& trajectory) override;
@@ -74,11 +80,13 @@ class kavc_carlo_view final : public carlo_observer {
   };
   static constexpr int32_t samples = max_course_samples;
 
+  void start_table(engine& e, const carlo_result& result);
   void write_table(engine& e, const carlo_result& result) const;
   void write_means(engine& e, const carlo_result& result) const;
   void write_report(engine& e, const carlo_result& result, int32_t model) const;
   void write_course(engine& e, const carlo_result& result, int32_t model) const;
 
+  kavc_front& front_;
   const scatter_list& scatter_;
   bool table_ = false;      // the text list is on: the console table is written
   int32_t interval_ = 1;    // steps between two samples

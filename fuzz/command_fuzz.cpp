@@ -39,6 +39,7 @@
 #include "jeval_step.h"
 #include "jgraph.h"
 #include "jinterp.h"
+#include "jkav_stop.h"
 #include "jmath_random.h"
 #include "jsymb.h"
 #include "jsyntax_text.h"
@@ -171,7 +172,9 @@ class input_lines final : public kav::line_source {
   std::size_t next_ = 0;
 };
 
-// The step budget, asked after every step by both programs' break checks.
+// The step budget, spent by every question whether to stop: the engine's
+// stop check (runs, Monte Carlo runs, parameter runs) and the break checks
+// the analyses ask besides (kavc's command control, kav's break key).
 class step_budget_left {
  public:
   bool spent() { return ++steps_ > step_budget; }
@@ -180,13 +183,28 @@ class step_budget_left {
   int64_t steps_ = 0;
 };
 
+// kavc's control of long commands on the budget; also the engine's stop
+// check, as kavc's console sets it.
 class budget_control final : public kav::command_control {
  public:
   explicit budget_control(step_budget_left& budget) : budget_(budget) {}
-  bool break_requested() override { return budget_.spent(); }
+  bool stop_requested(const kav::progress&) override { return budget_.spent(); }
 
  private:
   step_budget_left& budget_;
+};
+
+// The engine's stop check for one input; none after it, since the engines
+// outlive the inputs.
+class input_stop {
+ public:
+  input_stop(kav::engine& e, kav::stop_check& check) : e_(e) { e.stop = &check; }
+  ~input_stop() { e_.stop = nullptr; }
+  input_stop(const input_stop&) = delete;
+  input_stop& operator=(const input_stop&) = delete;
+
+ private:
+  kav::engine& e_;
 };
 
 // A graph window that keeps its data and draws nothing, so that the
@@ -289,6 +307,7 @@ void run_kavc(kav::engine& e, input_lines& lines, step_budget_left& budget) {
   kav::kavc_front front(lines);
   budget_control control(budget);
   front.set_control(&control);
+  const input_stop stop(e, control);
   kav::set_default_text_list(e, front.text_capacity());
   kav::command_session session{e, front};
   run_lines(session, kav::kavc_commands(), lines);
@@ -297,6 +316,8 @@ void run_kavc(kav::engine& e, input_lines& lines, step_budget_left& budget) {
 void run_kav(kav::engine& e, input_lines& lines, step_budget_left& budget) {
   auto window = std::make_unique<budget_window>(budget, e);
   kav::kav_front front(*window);
+  kav::kav_stop_check check(*window, e);
+  const input_stop stop(e, check);
   kav::set_default_text_list(e, front.text_capacity());
   kav::command_session session{e, front};
   run_lines(session, kav::kav_commands(), lines);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "jsyntax_text.h"
 #include "kavc_console.h"
 #include "model_loader.h"
+#include "test_stop.h"
 
 namespace kav {
 namespace {
@@ -162,8 +164,8 @@ TEST(carlo_threads_test_errors, EvaluationErrorsKeepTheirPlaces) {
   EXPECT_EQ(run_kavc_with(viability_model, viability_commands, 7).output, one.output);
 }
 
-// Stops the run once trajectory `last` has ended and keeps the run's sums
-// as they stand at that moment.
+// Watches the run for a stop check that stops it once trajectory `last`
+// has ended, and keeps the run's sums as they stand at that moment.
 class breaker final : public carlo_observer {
  public:
   int32_t last = 0;
@@ -173,11 +175,11 @@ class breaker final : public carlo_observer {
   bool broke = false;
   void carlo_start(engine&, const carlo_result& result) override { live = &result; }
   void trajectory_end(engine&, const trajectory_state& t) override { ended = t.number; }
-  bool carlo_continues(engine&) override {
-    if (ended < last) return true;
+  bool should_stop() {
+    if (ended < last) return false;
     if (!broke) at_break = *live;
     broke = true;
-    return false;
+    return true;
   }
   void carlo_end(engine&, const carlo_result& result) override { at_break = result; }
 };
@@ -193,6 +195,9 @@ class carlo_break_test : public testing::engine_test {
     breaker b;
     b.last = last;
     carlo_observer* list[1] = {&b};
+    testing::counting_stop stop;
+    stop.stop_when = [&b](const progress&) { return b.should_stop(); };
+    testing::scoped_stop asked(e, stop);
     monte_carlo(e, {60, trajectories, 1, 40}, list);
     return b.at_break;
   }
@@ -221,6 +226,39 @@ TEST_F(carlo_break_test, ABrokenRunHoldsWholeTrajectoriesInOrder) {
   // The models are back at time 0 with the base seed.
   EXPECT_EQ(st.vars[st.time_var].value, 0);
   EXPECT_EQ(e.rng.current_seed, e.rng.base_seed);
+}
+
+// The stop check is asked on the calling thread only, with trajectory j of M
+// in trajectory order, on any thread count.
+TEST_F(carlo_break_test, OnlyTheCallingThreadAsksTheStopCheckInTrajectoryOrder) {
+  for (const int32_t threads : {1, 2, 7}) {
+    e.settings.carlo_threads = threads;
+    testing::counting_stop stop;
+    bool other_thread = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    stop.stop_when = [&](const progress&) {
+      if (std::this_thread::get_id() != caller) other_thread = true;
+      return false;
+    };
+    testing::scoped_stop asked(e, stop);
+    EXPECT_TRUE(monte_carlo(e, {20, 12, 1, 40}, {}));
+    EXPECT_FALSE(other_thread) << threads;
+    ASSERT_GT(stop.calls(), 0) << threads;
+    int64_t last = 1;
+    for (const progress& p : stop.reports) {
+      EXPECT_EQ(p.unit, progress_unit::trajectories) << threads;
+      EXPECT_EQ(p.total, 12) << threads;
+      EXPECT_GE(p.done, last) << threads;
+      EXPECT_LE(p.done, 12) << threads;
+      last = p.done;
+    }
+    // One thread asks after every step; several ask while they wait and
+    // between trajectories (after trajectory M nothing is left to ask for).
+    if (threads == 1) {
+      EXPECT_EQ(stop.calls(), 20 * 12);
+      EXPECT_EQ(last, 12);
+    }
+  }
 }
 
 class counting_observer final : public carlo_observer {
@@ -346,6 +384,80 @@ TEST_F(carlo_break_test, SamplesComeInRunsInOrderOnAnyThreadCount) {
       EXPECT_EQ(r.calls, first_calls) << threads;
       EXPECT_EQ(r.sampled, first_sampled) << threads;
     }
+  }
+}
+
+// Every call an observer gets, in order, as (what, trajectory, a, b).
+struct observer_call {
+  char what = 0;  // 'S' carlo_start, 's' trajectory_start, 'v' samples, 'i' step, 'e' trajectory_end, 'E' carlo_end
+  int32_t j = 0, a = 0, b = 0;
+  bool operator==(const observer_call&) const = default;
+};
+
+class call_recorder final : public carlo_observer {
+ public:
+  carlo_sampling what;
+  int32_t interval = 0;
+  std::vector<observer_call> calls;
+  void carlo_start(engine&, const carlo_result&) override { calls.push_back({'S'}); }
+  void trajectory_start(engine&, const trajectory_state& t) override { calls.push_back({'s', t.number}); }
+  int32_t step_interval(const carlo_result&) override { return interval; }
+  carlo_sampling sampling(const carlo_result&) override { return what; }
+  void carlo_samples(engine&, int32_t j, int32_t first, int32_t count, std::span<const real>) override {
+    calls.push_back({'v', j, first, count});
+  }
+  void carlo_step(engine&, const trajectory_state& t, int32_t i) override { calls.push_back({'i', t.number, i}); }
+  void trajectory_end(engine&, const trajectory_state& t) override { calls.push_back({'e', t.number}); }
+  void carlo_end(engine&, const carlo_result&) override { calls.push_back({'E'}); }
+};
+
+// The order of an observer's calls, checked rather than only described:
+// carlo_start; for each trajectory in order its start, then its samples
+// (in whole runs, contiguous, each before the step of its last sample) and
+// its watched steps (increasing), then its end; carlo_end. The same calls
+// on 1, 2 and 7 threads.
+TEST_F(carlo_break_test, AnObserverSeesOneTrajectoryAtATimeInOrderOnAnyThreadCount) {
+  const int32_t adult = find_var_text(e, "adult");
+  ASSERT_GT(adult, 0);
+  constexpr int32_t steps = 150, trajectories = 5, every = 2;
+  std::vector<observer_call> first;
+  for (const int32_t threads : {1, 2, 7}) {
+    e.settings.carlo_threads = threads;
+    call_recorder r;
+    r.what = {every, {adult}};
+    r.interval = 7;
+    carlo_observer* list[1] = {&r};
+    ASSERT_TRUE(monte_carlo(e, {steps, trajectories, 0, 1e7L}, list));
+    ASSERT_GE(r.calls.size(), size_t{2});
+    EXPECT_EQ(r.calls.front().what, 'S');
+    EXPECT_EQ(r.calls.back().what, 'E');
+    size_t k = 1;
+    for (int32_t j = 1; j <= trajectories; ++j) {
+      ASSERT_LT(k, r.calls.size());
+      EXPECT_EQ(r.calls[k++], (observer_call{'s', j}));
+      int32_t next_sample = 1, last_step = 0;
+      while (k < r.calls.size() && (r.calls[k].what == 'v' || r.calls[k].what == 'i')) {
+        const observer_call& c = r.calls[k++];
+        EXPECT_EQ(c.j, j);
+        if (c.what == 'v') {
+          EXPECT_EQ(c.a, next_sample);
+          EXPECT_GT((c.a + c.b - 1) * every, last_step);  // not after a step it covers
+          next_sample += c.b;
+        } else {
+          EXPECT_GT(c.a, last_step);
+          EXPECT_EQ(c.a % r.interval, 0);
+          // Every whole run of samples that ends by this step came first.
+          EXPECT_GE(next_sample - 1, c.a / every / carlo_sample_run * carlo_sample_run);
+          last_step = c.a;
+        }
+      }
+      EXPECT_EQ(next_sample - 1, steps / every) << j;  // every sample handed over
+      ASSERT_LT(k, r.calls.size());
+      EXPECT_EQ(r.calls[k++], (observer_call{'e', j}));
+    }
+    EXPECT_EQ(k + 1, r.calls.size());
+    if (first.empty()) first = r.calls;
+    else EXPECT_TRUE(r.calls == first) << threads;
   }
 }
 

@@ -10,7 +10,7 @@
 #include "jcorrel.h"
 #include "jsymb.h"
 #include "model_loader.h"
-#include "stop_after.h"
+#include "test_stop.h"
 
 namespace kav {
 namespace {
@@ -71,8 +71,9 @@ TEST_F(correlation_test, ContinuesTheTrajectory) {
 }
 
 TEST_F(correlation_test, BreakKeyLeavesEveryCovarianceZero) {
-  testing::stop_after stop(3);
-  const testing::installed on(e, stop);
+  testing::counting_stop stop;
+  stop.stop_at = 3;
+  const testing::scoped_stop on(e, stop);
   const correlation_result r = cross_correlation_run(e, var("x"), var("y"), 10, 50);
   EXPECT_FALSE(r.completed);
   EXPECT_EQ(e.ev.step, 3);

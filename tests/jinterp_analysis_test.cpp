@@ -13,8 +13,9 @@
 #include "jengine.h"
 #include "jinterp.h"
 #include "jinterp_analysis.h"
+#include "jkav_stop.h"
 #include "model_loader.h"
-#include "stop_after.h"
+#include "test_stop.h"
 #include "quiet_window.h"
 
 namespace kav {
@@ -198,23 +199,26 @@ TEST_F(kav_analysis_test, LyapunovLinesEveryHundredSteps) {
   EXPECT_EQ(run("lyap"), again);
 }
 
-// A window that records its run panel.
-class status_window final : public testing::quiet_window {
+// A window whose break key is pressed during the first handling of events.
+class breaking_window final : public testing::quiet_window {
  public:
   void status_run(std::string_view text) override { runs.emplace_back(text); }
+  void procproc() override { ++events; }
+  bool take_break() override { return events == 1; }
   std::vector<std::string> runs;
+  int events = 0;
 };
 
-TEST_F(kav_analysis_test, StochasticSensitivitiesStopOnABreak) {
+TEST_F(kav_analysis_test, StochasticSensitivitiesStopOnTheBreakKey) {
   load("defmod pop(2)\nmat: a\nvec: n\n\ndefmat a(2)\n0, 2\nrand(0.5), 0.4\n\n"
        "defvec n(2)\nn1, n2\n\ndefvar n1 n2 = 10\n");
-  status_window window;
-  kav_front front(window);
-  testing::stop_after first(1);
-  const testing::installed on(e, first);
-  write_stochastic(e, front, kav_analysis_style, 1, 0, 100);
+  breaking_window window;
+  kav_front kav(window);
+  kav_stop_check stop(window, e);
+  const testing::scoped_stop on(e, stop);
+  write_stochastic(e, kav, kav_analysis_style, 1, 0, 100);
   EXPECT_EQ(window.runs, (lines{"Stoc. sensitivities 100"}));
-  EXPECT_EQ(first.asked, 1);
+  EXPECT_EQ(window.events, 1);
   EXPECT_EQ(out.lines, (lines{"Stochastic Sensitivities - Error at t = 1"}));
   EXPECT_FALSE(e.ev.error);
   EXPECT_FALSE(e.math.error);

@@ -13,6 +13,7 @@
 #include "jcommand.h"
 #include "jengine.h"
 #include "jinterp.h"
+#include "jkav_stop.h"
 #include "jsymb.h"
 #include "model_loader.h"
 #include "quiet_window.h"
@@ -66,6 +67,10 @@ class kav_series_test : public ::testing::Test {
   recording_window window;
   kav_front front{window};
   command_session session{e, front};
+  // The window's events and break key, as the main window sets them.
+  kav_stop_check stop{window, e};
+
+  kav_series_test() { e.stop = &stop; }
 
   void load(const std::string& model) {
     testing::load_model(e, model);

@@ -13,7 +13,7 @@
 #include "jlandscape.h"
 #include "jsymb.h"
 #include "model_loader.h"
-#include "stop_after.h"
+#include "test_stop.h"
 
 namespace kav {
 namespace {
@@ -117,8 +117,9 @@ TEST_F(landscape_test, BreakKeyRestoresAndDrawsNothing) {
   load_model(e, two_by_two("y", "1.07", "2.13"));
   const term x_def = st.vars[var("x")].def;
   for (int k = 0; k < 3; ++k) advance_step(e);
-  testing::stop_after stop(5);
-  const testing::installed on(e, stop);
+  testing::counting_stop stop;
+  stop.stop_at = 5;
+  const testing::scoped_stop on(e, stop);
   const landscape_result r = fitness_landscape(e, around_current());
   EXPECT_EQ(r.status, landscape_status::stopped);
   EXPECT_FALSE(r.drawn());

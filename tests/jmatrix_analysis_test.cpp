@@ -17,7 +17,7 @@
 #include "jmatrix_sens.h"
 #include "matrix_literals.h"
 #include "model_loader.h"
-#include "stop_after.h"
+#include "test_stop.h"
 
 namespace kav {
 namespace {
@@ -352,20 +352,21 @@ TEST_F(sensitivity_test, StochasticRunAsksTheStopCheckAfterEveryStep) {
   load_model(e,
              "defmod pop(2)\nmat: a\nvec: w\n\ndefmat a(2)\n0, 2\n0.5, 0.4\n\n"
              "defvec w(2)\nx1, x2\n\ndefvar x1 x2 = 1\n");
-  testing::stop_after never;
+  testing::counting_stop never;
   {
-    const testing::installed on(e, never);
+    const testing::scoped_stop on(e, never);
     EXPECT_TRUE(run_stochastic_sensitivities(e, 1, 0, 5).ok);
   }
-  EXPECT_EQ(never.asked, 5);
-  EXPECT_EQ(never.last.done, 5);
-  EXPECT_EQ(never.last.total, 5);
+  EXPECT_EQ(never.calls(), 5);
+  EXPECT_EQ(never.reports.back().done, 5);
+  EXPECT_EQ(never.reports.back().total, 5);
   initialise(e);
-  testing::stop_after third(3);
-  const testing::installed on(e, third);
+  testing::counting_stop third;
+  third.stop_at = 3;
+  const testing::scoped_stop on(e, third);
   const stochastic_result r = run_stochastic_sensitivities(e, 1, 0, 10);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(third.asked, 3);
+  EXPECT_EQ(third.calls(), 3);
   EXPECT_EQ(e.st.vars[e.st.time_var].value, 3);
 }
 

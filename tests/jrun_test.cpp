@@ -15,17 +15,17 @@
 #include "jrun.h"
 #include "jsyntax_print.h"
 #include "model_builder.h"
+#include "test_stop.h"
 
 namespace kav {
 namespace {
 
 using lines = std::vector<std::string>;
 
-// Records what a run tells its observers, and can break the run off.
+// Records what a run tells its observers.
 class recorder final : public run_observer, public carlo_observer {
  public:
   lines events;
-  int32_t stop_after = -1;  // steps before run_continues says no
   std::vector<real> finals;  // the first model's population at each trajectory end
 
   void run_start(engine& e, const run_record& r) override {
@@ -34,15 +34,10 @@ class recorder final : public run_observer, public carlo_observer {
   }
   void run_step(engine&, const run_record&, int32_t i) override {
     events.push_back("step " + std::to_string(i));
-    ++steps_;
   }
   void run_end(engine&, const run_record&) override { events.push_back("end"); }
-  bool run_continues(engine&) override { return stop_after < 0 || steps_ < stop_after; }
 
   void trajectory_end(engine& e, const trajectory_state&) override { finals.push_back(e.st.models[1].pop); }
-
- private:
-  int32_t steps_ = 0;
 };
 
 class run_test : public testing::engine_test {
@@ -94,23 +89,27 @@ TEST_F(run_test, AZeroPopulationCountsAsLogZero) {
   EXPECT_EQ(out.lines, (lines{"Model dies -> pop = 0.0", "  growth rate from [t = 0] -> 0.447214"}));
 }
 
-TEST_F(run_test, AnObserverCanEndTheLoopAndTheEndStillComes) {
+TEST_F(run_test, TheStopCheckCanEndTheLoopAndTheEndStillComes) {
   testing::define_birds(e);
   initialise(e);
-  watcher.stop_after = 1;
+  testing::counting_stop stop;
+  stop.stop_at = 1;
+  testing::scoped_stop asked(e, stop);
   run(e, 5, 1, views);
   EXPECT_EQ(watcher.events, (lines{"start t0=0", "step 1", "end"}));
   EXPECT_EQ(st.vars[st.time_var].value, 1);
+  ASSERT_EQ(stop.calls(), 1);
+  EXPECT_EQ(stop.reports[0].unit, progress_unit::time_steps);
+  EXPECT_EQ(stop.reports[0].done, 1);
+  EXPECT_EQ(stop.reports[0].total, 5);
 }
 
-// Watches every k-th step only, and counts the questions asked after steps.
+// Watches every k-th step only.
 class sparse_watcher final : public run_observer {
  public:
   explicit sparse_watcher(int32_t k) : k_(k) {}
   std::vector<int32_t> steps;
-  int32_t questions = 0;
   void run_step(engine&, const run_record&, int32_t i) override { steps.push_back(i); }
-  bool run_continues(engine&) override { return ++questions > 0; }
   int32_t step_interval(const run_record&) override { return k_; }
 
  private:
@@ -122,12 +121,14 @@ TEST_F(run_test, AnObserverIsCalledOnlyAtTheStepsItWatches) {
   initialise(e);
   sparse_watcher every_third(3), none(0);
   run_observer* list[3] = {&every_third, &none, &watcher};
+  testing::counting_stop stop;
+  testing::scoped_stop asked(e, stop);
   run(e, 10, 1, list);
   EXPECT_EQ(every_third.steps, (std::vector<int32_t>{3, 6, 9}));
   EXPECT_TRUE(none.steps.empty());
-  // Whether to go on is still asked after every step.
-  EXPECT_EQ(every_third.questions, 10);
-  EXPECT_EQ(none.questions, 10);
+  // Whether to go on is still asked after every step, with the step done.
+  ASSERT_EQ(stop.calls(), 10);
+  for (int32_t i = 1; i <= 10; ++i) EXPECT_EQ(stop.reports[static_cast<size_t>(i - 1)].done, i);
   EXPECT_EQ(watcher.events.size(), 12u);
 }
 

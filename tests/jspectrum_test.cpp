@@ -14,7 +14,7 @@
 #include "jspectrum.h"
 #include "jsymb.h"
 #include "model_loader.h"
-#include "stop_after.h"
+#include "test_stop.h"
 
 namespace kav {
 namespace {
@@ -112,8 +112,9 @@ TEST_F(spectrum_test, ExponentOfAnExactPowerLaw) {
 
 TEST_F(spectrum_test, BreakKeyLeavesAFlatCurveAtZero) {
   load_model(e, relation_model("-x", "1"));
-  testing::stop_after stop(5);
-  const testing::installed on(e, stop);
+  testing::counting_stop stop;
+  stop.stop_at = 5;
+  const testing::scoped_stop on(e, stop);
   const spectrum_result r = power_spectrum(e, variable(e, "x"), 64);
   EXPECT_FALSE(r.completed);
   EXPECT_EQ(e.ev.step, 5);

@@ -37,7 +37,13 @@ struct carlo_request {
 };
 
 // Steps between two samples of the time course: at most 100 samples.
-int32_t course_interval(int32_t steps);
+constexpr int32_t course_interval(int32_t steps) {
+  if (steps <= 50) return 1;
+  if (steps <= 500) return 10;
+  if (steps <= 5000) return 100;
+  if (steps <= 50000) return 1000;
+  return steps / 100;
+}
 
 // The fate of each model in the current trajectory.
 struct trajectory_state {
@@ -117,9 +123,6 @@ class carlo_observer {
   virtual void trajectory_end(engine&, const trajectory_state&) {}
   // After the last trajectory, before the models are set back to time 0.
   virtual void carlo_end(engine&, const carlo_result&) {}
-  // Asked after every step; false abandons the run (no carlo_end). A run on
-  // several threads also asks it while it waits for a trajectory.
-  virtual bool carlo_continues(engine&) { return true; }
   // The steps whose carlo_step this observer needs, asked after
   // carlo_start: the multiples of the answer, or none for 0; carlo_step
   // comes at these steps only. A run on several threads computes
@@ -143,8 +146,11 @@ class carlo_observer {
 
 using carlo_observers = std::span<carlo_observer* const>;
 
-// Runs the request. At the end the seed is the base seed again and the
-// models are reinitialised at time 0. False when an observer broke it off.
+// Runs the request. After every step it asks the engine's stop check
+// (progress: trajectory j of M), which may abandon the run (no carlo_end);
+// on several threads the calling thread also asks it while it waits for a
+// trajectory. At the end the seed is the base seed again and the models are
+// reinitialised at time 0. False when the stop check broke it off.
 bool monte_carlo(engine& e, const carlo_request& request, carlo_observers observers);
 
 // A mean over n values with its standard error sqrt(variance / divisor);
@@ -187,7 +193,10 @@ struct course_row {
   estimate alive_pop;
 };
 // The rows at steps k, 2k, ... <= T.
-int32_t course_row_count(const carlo_result& result);
+inline int32_t course_row_count(const carlo_result& result) {
+  const int32_t rows = result.request.steps / result.interval;
+  return rows < max_course_samples ? rows : max_course_samples;
+}
 course_row course_row_of(const carlo_result& result, int32_t model, int32_t sample);
 
 // The mean of a text-list variable at T over all trajectories and over

@@ -28,7 +28,7 @@ namespace {
 constexpr size_t max_record_bytes = size_t{8} << 20;
 
 // How often the calling thread, while it waits for a trajectory, asks the
-// observers whether to go on (kav's break key, kavc's interrupt).
+// engine's stop check whether to go on (kav's break key, kavc's interrupt).
 constexpr auto poll_period = std::chrono::milliseconds(5);
 
 // ---- what a worker writes ------------------------------------------------------
@@ -163,6 +163,9 @@ struct worker {
   void copy(const engine& original) {
     e = std::make_unique<engine>(original);
     e->out = &out;
+    // Only the calling thread asks the program's stop check; a worker stops
+    // when the pipeline says so.
+    e->stop = nullptr;
   }
 };
 
@@ -244,16 +247,16 @@ class pipeline {
     ready_.notify_all();
   }
 
-  // Trajectory j once computed; asks keep_going at every poll period while
+  // Trajectory j once computed; asks should_stop at every poll period while
   // it waits, and gives null when that says stop.
   template <typename Ask>
-  trajectory_record* wait(int32_t j, Ask keep_going) {
+  trajectory_record* wait(int32_t j, Ask should_stop) {
     std::unique_lock lock(mutex_);
     while (!ready_.wait_for(lock, poll_period, [&] { return filled_[slot(j)] != 0; })) {
       lock.unlock();
-      const bool go_on = keep_going();
+      const bool stop_now = should_stop();
       lock.lock();
-      if (!go_on) return nullptr;
+      if (stop_now) return nullptr;
     }
     return records_[slot(j)].get();
   }
@@ -307,8 +310,13 @@ class worker_threads {
   std::vector<std::thread> threads_;
 };
 
+// Where a run stands while trajectory j goes, for the stop check.
+progress trajectory_progress(const carlo_result& result, int32_t j) {
+  return {progress_unit::trajectories, j, result.request.trajectories};
+}
+
 // Shows trajectory r to the observers as the loop on one thread would have,
-// then adds it; false when an observer broke the run off.
+// then adds it; false when the engine's stop check broke the run off.
 bool take(engine& e, trajectory_record& r, carlo_result& result, carlo_observers observers,
           const step_watch& watch, int32_t size) {
   const int32_t j = r.start.number;
@@ -329,7 +337,7 @@ bool take(engine& e, trajectory_record& r, carlo_result& result, carlo_observers
     load_values(e, values, w.step);
     for (size_t k = 0; k < observers.size(); ++k)
       if (watch.watches(k, w.step)) observers[k]->carlo_step(e, w.trajectory, w.step);
-    if (!all_continue(e, observers)) return false;
+    if (stop_requested(e, trajectory_progress(result, j))) return false;
   }
   for (trajectory_samples& samples : r.samples) samples.hand_over(e, j, result.request.steps, true);
   write_texts_until(std::numeric_limits<int32_t>::max());
@@ -380,13 +388,13 @@ bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers obse
   copied.wait();
   for (loop_count next = 1; next <= trajectories; ++next) {
     const auto j = static_cast<int32_t>(next);
-    trajectory_record* r = p.wait(j, [&] { return all_continue(e, observers); });
+    trajectory_record* r = p.wait(j, [&] { return stop_requested(e, trajectory_progress(result, j)); });
     if (r == nullptr || r->abandoned) return false;
     if (!take(e, *r, result, observers, plan.watch, size)) return false;
     p.taken(j);
     // Between two trajectories too: one whose steps nobody watches is not
     // asked otherwise.
-    if (j < trajectories && !all_continue(e, observers)) return false;
+    if (j < trajectories && stop_requested(e, trajectory_progress(result, j))) return false;
   }
   return true;
 }

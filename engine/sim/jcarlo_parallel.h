@@ -27,8 +27,8 @@ inline constexpr int32_t max_carlo_threads = 256;
 int32_t carlo_thread_count(const engine& e, const carlo_result& result, carlo_observers observers);
 
 // Runs trajectories 1..M of `result` on `threads` worker threads, the
-// calling thread showing and adding them in order. False when an observer
-// broke the run off; the sums then hold the trajectories taken so far.
+// calling thread showing and adding them in order. False when the engine's
+// stop check broke the run off; the sums then hold the trajectories taken so far.
 bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers observers,
                            int32_t threads);
 

@@ -1,6 +1,7 @@
 // The pieces of one Monte Carlo trajectory, shared by the loop on one
 // thread (jcarlo) and the loop on several (jcarlo_parallel), so that both
-// compute and add up a trajectory alike.
+// compute and add up a trajectory alike. Both loops use this module; it
+// uses neither, and jcarlo_parallel does not use jcarlo's loop.
 #pragma once
 
 #include <array>
@@ -60,9 +61,6 @@ class trajectory_samples {
 
 // The samplers of the observers that sample anything.
 std::vector<trajectory_samples> samplers_of(const carlo_result& result, carlo_observers observers);
-
-// Every observer's carlo_continues (all are asked); false when one says stop.
-bool all_continue(engine& e, carlo_observers observers);
 
 // Seed base + j - 1, time 0, and trajectory j's state cleared.
 void start_trajectory(engine& e, trajectory_state& trajectory, int32_t j);

@@ -36,12 +36,6 @@ run_record start_record(const engine& e, int32_t steps, int32_t interval, bool p
   return r;
 }
 
-bool all_continue(engine& e, run_observers observers) {
-  bool go_on = true;
-  for (run_observer* o : observers) go_on = o->run_continues(e) && go_on;
-  return go_on;
-}
-
 // An observer with the next step it watches (a multiple of its interval).
 struct step_watcher {
   run_observer* observer = nullptr;
@@ -58,7 +52,7 @@ std::vector<step_watcher> watchers_of(const run_record& r, run_observers observe
   return watchers;
 }
 
-// The steps of one run; false when an observer broke it off.
+// The steps of one run; false when the engine's stop check broke it off.
 bool step_loop(engine& e, const run_record& r, run_observers observers, bool write_files) {
   std::vector<step_watcher> watchers = watchers_of(r, observers);
   for (loop_count i = 1; i <= r.steps; ++i) {
@@ -69,7 +63,7 @@ bool step_loop(engine& e, const run_record& r, run_observers observers, bool wri
       w.observer->run_step(e, r, static_cast<int32_t>(i));
     }
     if (write_files && i % r.interval == 0) write_file_lines(e, current_time(e), false);
-    if (!all_continue(e, observers)) return false;
+    if (stop_requested(e, {progress_unit::time_steps, i, r.steps})) return false;
   }
   return true;
 }
@@ -181,7 +175,7 @@ void parameter_run(engine& e, int32_t steps, run_observers observers) {
     for (run_observer* o : observers) o->run_end(e, r);
     write_growth_rates(e, r);
     // Runs of no step ask no question; the series must still be breakable.
-    if (steps == 0 && !broken) broken = !all_continue(e, observers);
+    if (steps == 0 && !broken) broken = stop_requested(e, {progress_unit::time_steps, 0, 0});
   }
   end_parameter_mode(e);
   initialise(e);

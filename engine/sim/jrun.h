@@ -5,7 +5,9 @@
 // What a program shows around a run (kavc's text table and scatter list,
 // kav's text and graph windows) attaches as run_observer objects: the loop
 // calls them at the start, after every step and at the end, and never knows
-// who watches. Everything a run works on is the engine object it is given.
+// who watches. After every step the loop asks the engine's stop check
+// (progress: step i of T), which may end the run there. Everything a run
+// works on is the engine object it is given.
 #pragma once
 
 #include <array>
@@ -62,8 +64,6 @@ class run_observer {
   virtual void run_step(engine&, const run_record&, int32_t) {}
   // After the last step, before the files are flushed and the rates written.
   virtual void run_end(engine&, const run_record&) {}
-  // Asked after every step; false ends the loop after this step.
-  virtual bool run_continues(engine&) { return true; }
   // The steps whose run_step this observer needs, asked after run_start:
   // the multiples of the answer, or none for 0. An observer that keeps
   // only every k-th step is then not called at the others.

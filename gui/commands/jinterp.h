@@ -77,15 +77,14 @@ class kav_window {
 void write_init_line(kav_window& window, const engine& e);
 
 // kav's run view: the text interp block, buffered through the run and
-// written at its end as one block; the time panel every 100 steps; the
-// window events and the break key after every step.
+// written at its end as one block. The time panel, the window events and
+// the break key between steps are the engine's stop check's (kav_stop_check).
 class kav_run_view final : public run_observer {
  public:
   explicit kav_run_view(kav_window& window) : window_(window) {}
   void run_start(engine& e, const run_record& r) override;
   void run_step(engine& e, const run_record& r, int32_t i) override;
   void run_end(engine& e, const run_record& r) override;
-  bool run_continues(engine& e) override;
 
  private:
   void append_state(const engine& e);
@@ -93,16 +92,15 @@ class kav_run_view final : public run_observer {
   std::vector<std::string> buffer_;
 };
 
-// kav's Monte Carlo view: the trajectory panel every 100 trajectories, the
-// window events and the break key after every step, and at the end the mean
-// values of the text interp list, then each model's report and time course.
+// kav's Monte Carlo view: the trajectory panel every 100 trajectories, and at
+// the end the mean values of the text interp list, then each model's report
+// and time course.
 class kav_carlo_view final : public carlo_observer {
  public:
   explicit kav_carlo_view(kav_window& window) : window_(window) {}
   void trajectory_start(engine& e, const trajectory_state& trajectory) override;
   void carlo_end(engine& e, const carlo_result& result) override;
-  bool carlo_continues(engine& e) override;
-  // Its steps need nothing but carlo_continues, which every run asks.
+  // It watches no step.
   int32_t step_interval(const carlo_result&) override { return 0; }
 
  private:

@@ -1,5 +1,6 @@
 // kav's forms around runs and Monte Carlo runs: the status lines, the
-// elapsed time, the text interp block, and the window events between steps.
+// elapsed time, the text interp block (the window events between steps are
+// kav_stop_check's).
 #include <cstdio>
 
 #include "jengine.h"
@@ -12,8 +13,6 @@ namespace kav {
 namespace {
 // The seed shown to the user is the base seed minus this.
 constexpr int32_t seed_offset = 1617;
-// The time panel follows the run every this many steps.
-constexpr int32_t time_panel_steps = 100;
 
 std::string value_text(real x) { return fixed_number_text(x, 4, 1); }
 }  // namespace
@@ -41,20 +40,8 @@ void kav_run_view::run_end(engine& e, const run_record& r) {
   buffer_.clear();
 }
 
-bool kav_run_view::run_continues(engine& e) {
-  window_.procproc();
-  if (window_.take_break()) return false;
-  if (current_time(e) % time_panel_steps == 0) window_.status_time();
-  return true;
-}
-
 void kav_carlo_view::trajectory_start(engine&, const trajectory_state& trajectory) {
   if (trajectory.number % 100 == 0) window_.status_traj(trajectory.number);
-}
-
-bool kav_carlo_view::carlo_continues(engine&) {
-  window_.procproc();
-  return !window_.take_break();
 }
 
 void kav_carlo_view::carlo_end(engine& e, const carlo_result& result) {

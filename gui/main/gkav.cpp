@@ -70,6 +70,8 @@ tform_kav::tform_kav(const kav_arguments& args) {
   output_.attach(*memo_interp, *this);
   engine_ = make_engine(program_kind::kav, output_);
   output_.attach_engine(*engine_);
+  stop_ = std::make_unique<kav_stop_check>(*this, *engine_);
+  engine_->stop = stop_.get();
   editor_ = std::make_unique<tform_edit>(*this);
   create_dialogs();
   create_text_windows();
@@ -85,6 +87,7 @@ tform_kav::tform_kav(const kav_arguments& args) {
 tform_kav::~tform_kav() {
   qApp->removeEventFilter(this);
   close_outputs();
+  engine_->stop = nullptr;
 }
 
 void tform_kav::close_outputs() {

@@ -32,6 +32,7 @@
 #include "jcommand.h"
 #include "jengine.h"
 #include "jinterp.h"
+#include "jkav_stop.h"
 
 class QAction;
 class QLabel;
@@ -256,6 +257,8 @@ class tform_kav final : public QMainWindow, public kav_window {
   kav_output output_;
   std::unique_ptr<engine> engine_;
   kav_front front_{*this};
+  // The engine's stop check: window events, the break key, the time panel.
+  std::unique_ptr<kav_stop_check> stop_;
   std::unique_ptr<tform_edit> editor_;
   std::array<std::unique_ptr<tform_text>, text_window_count> text_windows_;
   std::unique_ptr<tform_runset> runset_;

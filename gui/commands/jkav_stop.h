@@ -1,0 +1,26 @@
+// kav's stop check, the one the main window sets on the engine: between two
+// steps of a long computation (a run, a parameter run, a Monte Carlo run,
+// an analysis that steps the model) the window handles its pending events,
+// so that it repaints and sees the break key; the break key stops the
+// computation; and a computation that counts time steps shows the time in
+// the time panel whenever it is a multiple of 100.
+#pragma once
+
+#include <cstdint>
+
+#include "jinterp.h"
+#include "jstop.h"
+
+namespace kav {
+
+class kav_stop_check final : public stop_check {
+ public:
+  kav_stop_check(kav_window& window, const engine& e) : window_(window), e_(e) {}
+  bool stop_requested(const progress& where) override;
+
+ private:
+  kav_window& window_;
+  const engine& e_;
+};
+
+}  // namespace kav
