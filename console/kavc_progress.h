@@ -25,7 +25,6 @@ class carlo_progress final : public carlo_observer {
   void carlo_start(engine& e, const carlo_result& result) override;
   void trajectory_end(engine& e, const trajectory_state& trajectory) override;
   void carlo_end(engine& e, const carlo_result& result) override;
-  int32_t step_interval(const carlo_result&) override { return 0; }  // counts trajectories only
   // Erases the indicator (also after a run that was broken off).
   void erase();
 

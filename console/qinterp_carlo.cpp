@@ -66,20 +66,28 @@ void kavc_carlo_view::start_table(engine& e, const carlo_result& result) {
   e.out->write_line(start);
 }
 
-void kavc_carlo_view::carlo_step(engine& e, const trajectory_state& trajectory, int32_t i) {
-  if (!table_ || i % interval_ != 0) return;
-  const int32_t c = i / interval_;
-  if (c > samples) return;
-  const bool extinct = e.st.model_nb >= 1 && trajectory.extinct[1];
-  if (extinct) ++extinct_[c];
-  for (int32_t k = 1; k <= var_count_; ++k) {
-    const real x = e.st.vars[vars_[k]].value;
-    sample_sums& s = sums_[c][k];
-    s.sum += x;
-    s.sum2 += x * x;
-    if (!extinct) {
-      s.alive_sum += x;
-      s.alive_sum2 += x * x;
+carlo_sampling kavc_carlo_view::sampling(const carlo_result&) {
+  if (!table_) return {};
+  return {interval_, std::vector<int32_t>(vars_.begin() + 1, vars_.begin() + 1 + var_count_), true};
+}
+
+void kavc_carlo_view::carlo_samples(engine&, int32_t, int32_t first, int32_t count, std::span<const real> rows) {
+  const auto width = static_cast<size_t>(var_count_) + 1;
+  for (int32_t n = 0; n < count; ++n) {
+    const int32_t c = first + n;
+    if (c > samples) return;
+    const std::span<const real> row = rows.subspan(static_cast<size_t>(n) * width, width);
+    const bool extinct = row[width - 1] != 0;
+    if (extinct) ++extinct_[c];
+    for (int32_t k = 1; k <= var_count_; ++k) {
+      const real x = row[static_cast<size_t>(k) - 1];
+      sample_sums& s = sums_[c][k];
+      s.sum += x;
+      s.sum2 += x * x;
+      if (!extinct) {
+        s.alive_sum += x;
+        s.alive_sum2 += x * x;
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,11 +68,12 @@ class kavc_carlo_view final : public carlo_observer {
  public:
   explicit kavc_carlo_view(kavc_front& front) : front_(front), scatter_(front.scatter()) {}
   void carlo_start(engine& e, const carlo_result& result) override;
-  void carlo_step(engine& e, const trajectory_state& trajectory, int32_t i) override;
+  // The table's variables and the first model's fate at its sampling
+  // steps, when the table is written.
+  carlo_sampling sampling(const carlo_result& result) override;
+  void carlo_samples(engine& e, int32_t j, int32_t first, int32_t count, std::span<const real> rows) override;
   void trajectory_end(engine& e, const trajectory_state& trajectory) override;
   void carlo_end(engine& e, const carlo_result& result) override;
-  // The table's sampling steps only, when the table is written.
-  int32_t step_interval(const carlo_result&) override { return table_ ? interval_ : 0; }
 
  private:
   // Sums of one text-list variable at one sample of the console table.

@@ -261,16 +261,17 @@ TEST_F(carlo_break_test, OnlyTheCallingThreadAsksTheStopCheckInTrajectoryOrder) 
   }
 }
 
-class counting_observer final : public carlo_observer {
+// Samples one variable every `interval` steps (none for 0).
+class sampling_observer final : public carlo_observer {
  public:
   int32_t interval = 1;
-  int32_t step_interval(const carlo_result&) override { return interval; }
+  carlo_sampling sampling(const carlo_result&) override { return {interval, {1}}; }
 };
 
 TEST_F(carlo_break_test, ThreadCountFollowsSettingTrajectoriesAndMemory) {
   carlo_result r;
   r.request = {50, 100, 1, 1e7L};
-  counting_observer o;
+  sampling_observer o;
   carlo_observer* list[1] = {&o};
   e.settings.carlo_threads = 7;
   EXPECT_EQ(carlo_thread_count(e, r, list), 7);
@@ -281,65 +282,41 @@ TEST_F(carlo_break_test, ThreadCountFollowsSettingTrajectoriesAndMemory) {
   e.settings.carlo_threads = 0;  // one per core
   r.request.trajectories = 1000;
   EXPECT_GE(carlo_thread_count(e, r, list), 1);
-  // Watching each of ten million steps would keep too much per trajectory.
+  // Sampling each of ten million steps would keep too much per trajectory;
+  // every thousandth, or none, does not.
   e.settings.carlo_threads = 2;
   r.request.steps = 10000000;
   EXPECT_EQ(carlo_thread_count(e, r, list), 1);
+  o.interval = 1000;
+  EXPECT_EQ(carlo_thread_count(e, r, list), 2);
   o.interval = 0;
   EXPECT_EQ(carlo_thread_count(e, r, list), 2);
 }
 
-// Records the steps it is shown, as (trajectory, step) pairs.
-class step_recorder final : public carlo_observer {
- public:
-  int32_t interval = 1;
-  std::vector<std::pair<int32_t, int32_t>> seen;
-  int32_t step_interval(const carlo_result&) override { return interval; }
-  void carlo_step(engine&, const trajectory_state& t, int32_t i) override { seen.emplace_back(t.number, i); }
-};
-
-TEST_F(carlo_break_test, AnObserverSeesTheStepsItWatchesOnAnyThreadCount) {
-  for (const int32_t threads : {1, 2}) {
-    e.settings.carlo_threads = threads;
-    step_recorder every_fourth, none;
-    every_fourth.interval = 4;
-    none.interval = 0;
-    carlo_observer* list[2] = {&every_fourth, &none};
-    monte_carlo(e, {10, 2, 0, 1e7L}, list);
-    const std::vector<std::pair<int32_t, int32_t>> expected{{1, 4}, {1, 8}, {2, 4}, {2, 8}};
-    EXPECT_EQ(every_fourth.seen, expected) << threads;
-    EXPECT_TRUE(none.seen.empty()) << threads;
-  }
-}
-
-// Records the samples it is handed and the steps it is shown, in the order
-// they come, with the sampled values and the values read at the steps.
+// Records the samples it is handed and the trajectory ends, in the order
+// they come, with the sampled values and the values the engine holds at
+// each end.
 class sample_recorder final : public carlo_observer {
  public:
   carlo_sampling what;
-  int32_t interval = 0;
   std::vector<std::string> calls;
   std::vector<real> sampled, read;
-  int32_t step_interval(const carlo_result&) override { return interval; }
   carlo_sampling sampling(const carlo_result&) override { return what; }
   void carlo_samples(engine&, int32_t j, int32_t first, int32_t count, std::span<const real> rows) override {
     calls.push_back("samples " + std::to_string(j) + " " + std::to_string(first) + " " + std::to_string(count));
-    EXPECT_EQ(rows.size(), static_cast<size_t>(count) * what.vars.size());
+    const size_t width = what.vars.size() + (what.extinction ? 1 : 0);
+    EXPECT_EQ(rows.size(), static_cast<size_t>(count) * width);
     sampled.insert(sampled.end(), rows.begin(), rows.end());
   }
-  void carlo_step(engine& e, const trajectory_state& t, int32_t i) override {
-    calls.push_back("step " + std::to_string(t.number) + " " + std::to_string(i));
-    if (i % what.interval != 0) return;
-    for (const int32_t v : what.vars) read.push_back(v >= 1 && v <= e.st.var_nb ? e.st.vars[v].value : 0);
-  }
-  void trajectory_end(engine&, const trajectory_state& t) override {
+  void trajectory_end(engine& e, const trajectory_state& t) override {
     calls.push_back("end " + std::to_string(t.number));
+    for (const int32_t v : what.vars) read.push_back(v >= 1 && v <= e.st.var_nb ? e.st.vars[v].value : 0);
   }
 };
 
-// Sampled values come in whole runs, in order, before the steps of their
-// last sample and at the last step at the latest; they are the values the
-// engine holds at those steps, and the same on any thread count.
+// Sampled values come in whole runs, in order, all before the end of their
+// trajectory; the last is the value the engine holds at the end; the same
+// on any thread count.
 TEST_F(carlo_break_test, SamplesComeInRunsInOrderOnAnyThreadCount) {
   const int32_t adult = find_var_text(e, "adult");
   ASSERT_GT(adult, 0);
@@ -349,35 +326,19 @@ TEST_F(carlo_break_test, SamplesComeInRunsInOrderOnAnyThreadCount) {
     e.settings.carlo_threads = threads;
     sample_recorder r;
     r.what = {3, {adult, st.time_var, 0}};  // 0 reads 0
-    r.interval = 99;  // at 99 and 198: whole runs of 64 end at 192 and 384
     carlo_observer* list[1] = {&r};
-    monte_carlo(e, {200, 4, 0, 1e7L}, list);
-    // Samples 33 and 66 of each trajectory: the engine's values at steps 99
-    // and 198.
+    monte_carlo(e, {198, 4, 0, 1e7L}, list);
+    // 66 samples a trajectory, the last at step 198, the end.
     ASSERT_EQ(r.sampled.size(), size_t{4 * 66 * 3});
-    ASSERT_EQ(r.read.size(), size_t{4 * 2 * 3});
+    ASSERT_EQ(r.read.size(), size_t{4 * 3});
     for (size_t j = 0; j < 4; ++j)
-      for (size_t k = 0; k < 2; ++k)
-        for (size_t v = 0; v < 3; ++v)
-          EXPECT_EQ(r.sampled[(j * 66 + 32 + 33 * k) * 3 + v], r.read[(j * 2 + k) * 3 + v]) << threads;
-    const std::vector<std::string> expected_start{"step 1 99", "samples 1 1 64", "step 1 198",
-                                                  "samples 1 65 2", "end 1", "step 2 99"};
+      for (size_t v = 0; v < 3; ++v) EXPECT_EQ(r.sampled[(j * 66 + 65) * 3 + v], r.read[j * 3 + v]) << threads;
+    const std::vector<std::string> expected_start{"samples 1 1 64", "samples 1 65 2", "end 1", "samples 2 1 64"};
     ASSERT_GE(r.calls.size(), expected_start.size());
-    EXPECT_EQ(std::vector<std::string>(r.calls.begin(), r.calls.begin() + 6), expected_start) << threads;
+    EXPECT_EQ(std::vector<std::string>(r.calls.begin(), r.calls.begin() + 4), expected_start) << threads;
     EXPECT_EQ(r.sampled[2], 0);
     EXPECT_EQ(r.sampled[1], 3);  // the time at sample 1
     if (threads == 1) {
-      // Sampling each of ten million steps would keep too much per
-      // trajectory; every thousandth does not.
-      carlo_result big;
-      big.request = {10000000, 100, 1, 1e7L};
-      sample_recorder wide;
-      wide.what = {1, {adult}};
-      carlo_observer* one[1] = {&wide};
-      e.settings.carlo_threads = 2;
-      EXPECT_EQ(carlo_thread_count(e, big, one), 1);
-      wide.what.interval = 1000;
-      EXPECT_EQ(carlo_thread_count(e, big, one), 2);
       first_calls = r.calls;
       first_sampled = r.sampled;
     } else {
@@ -387,9 +348,49 @@ TEST_F(carlo_break_test, SamplesComeInRunsInOrderOnAnyThreadCount) {
   }
 }
 
+// Records each row's fate and each trajectory's end state of model 1.
+class fate_recorder final : public carlo_observer {
+ public:
+  std::vector<std::vector<real>> fates;  // by trajectory
+  std::vector<bool> extinct_at_end;
+  carlo_sampling sampling(const carlo_result&) override { return {5, {1}, true}; }
+  void carlo_samples(engine&, int32_t j, int32_t, int32_t count, std::span<const real> rows) override {
+    if (fates.size() < static_cast<size_t>(j)) fates.resize(static_cast<size_t>(j));
+    for (int32_t n = 0; n < count; ++n) fates.back().push_back(rows[static_cast<size_t>(2 * n + 1)]);
+  }
+  void trajectory_end(engine&, const trajectory_state& t) override { extinct_at_end.push_back(t.extinct[1]); }
+};
+
+// With the fate asked for, each row ends with 1 once the first model is
+// extinct and 0 before: it never comes back, the last row agrees with the
+// trajectory's end, and with a huge threshold every row is 1.
+TEST_F(carlo_break_test, SampledFateIsTheFirstModelsExtinction) {
+  for (const int32_t threads : {1, 2}) {
+    e.settings.carlo_threads = threads;
+    for (const real threshold : {real{1}, real{1e30L}}) {
+      fate_recorder r;
+      carlo_observer* list[1] = {&r};
+      monte_carlo(e, {60, 8, threshold, 1e40L}, list);
+      ASSERT_EQ(r.fates.size(), 8u);
+      for (size_t j = 0; j < 8; ++j) {
+        ASSERT_EQ(r.fates[j].size(), 12u);
+        for (size_t k = 0; k < 12; ++k) {
+          if (threshold > 1) {
+            EXPECT_EQ(r.fates[j][k], 1);
+          }
+          if (k > 0) {
+            EXPECT_GE(r.fates[j][k], r.fates[j][k - 1]);
+          }
+        }
+        EXPECT_EQ(r.fates[j].back(), r.extinct_at_end[j] ? 1 : 0) << threads;
+      }
+    }
+  }
+}
+
 // Every call an observer gets, in order, as (what, trajectory, a, b).
 struct observer_call {
-  char what = 0;  // 'S' carlo_start, 's' trajectory_start, 'v' samples, 'i' step, 'e' trajectory_end, 'E' carlo_end
+  char what = 0;  // 'S' carlo_start, 's' trajectory_start, 'v' samples, 'e' trajectory_end, 'E' carlo_end
   int32_t j = 0, a = 0, b = 0;
   bool operator==(const observer_call&) const = default;
 };
@@ -397,25 +398,21 @@ struct observer_call {
 class call_recorder final : public carlo_observer {
  public:
   carlo_sampling what;
-  int32_t interval = 0;
   std::vector<observer_call> calls;
   void carlo_start(engine&, const carlo_result&) override { calls.push_back({'S'}); }
   void trajectory_start(engine&, const trajectory_state& t) override { calls.push_back({'s', t.number}); }
-  int32_t step_interval(const carlo_result&) override { return interval; }
   carlo_sampling sampling(const carlo_result&) override { return what; }
   void carlo_samples(engine&, int32_t j, int32_t first, int32_t count, std::span<const real>) override {
     calls.push_back({'v', j, first, count});
   }
-  void carlo_step(engine&, const trajectory_state& t, int32_t i) override { calls.push_back({'i', t.number, i}); }
   void trajectory_end(engine&, const trajectory_state& t) override { calls.push_back({'e', t.number}); }
   void carlo_end(engine&, const carlo_result&) override { calls.push_back({'E'}); }
 };
 
 // The order of an observer's calls, checked rather than only described:
 // carlo_start; for each trajectory in order its start, then its samples
-// (in whole runs, contiguous, each before the step of its last sample) and
-// its watched steps (increasing), then its end; carlo_end. The same calls
-// on 1, 2 and 7 threads.
+// (in whole runs of carlo_sample_run but the last, contiguous), then its
+// end; carlo_end. The same calls on 1, 2 and 7 threads.
 TEST_F(carlo_break_test, AnObserverSeesOneTrajectoryAtATimeInOrderOnAnyThreadCount) {
   const int32_t adult = find_var_text(e, "adult");
   ASSERT_GT(adult, 0);
@@ -425,7 +422,6 @@ TEST_F(carlo_break_test, AnObserverSeesOneTrajectoryAtATimeInOrderOnAnyThreadCou
     e.settings.carlo_threads = threads;
     call_recorder r;
     r.what = {every, {adult}};
-    r.interval = 7;
     carlo_observer* list[1] = {&r};
     ASSERT_TRUE(monte_carlo(e, {steps, trajectories, 0, 1e7L}, list));
     ASSERT_GE(r.calls.size(), size_t{2});
@@ -435,20 +431,14 @@ TEST_F(carlo_break_test, AnObserverSeesOneTrajectoryAtATimeInOrderOnAnyThreadCou
     for (int32_t j = 1; j <= trajectories; ++j) {
       ASSERT_LT(k, r.calls.size());
       EXPECT_EQ(r.calls[k++], (observer_call{'s', j}));
-      int32_t next_sample = 1, last_step = 0;
-      while (k < r.calls.size() && (r.calls[k].what == 'v' || r.calls[k].what == 'i')) {
+      int32_t next_sample = 1;
+      while (k < r.calls.size() && r.calls[k].what == 'v') {
         const observer_call& c = r.calls[k++];
         EXPECT_EQ(c.j, j);
-        if (c.what == 'v') {
-          EXPECT_EQ(c.a, next_sample);
-          EXPECT_GT((c.a + c.b - 1) * every, last_step);  // not after a step it covers
-          next_sample += c.b;
-        } else {
-          EXPECT_GT(c.a, last_step);
-          EXPECT_EQ(c.a % r.interval, 0);
-          // Every whole run of samples that ends by this step came first.
-          EXPECT_GE(next_sample - 1, c.a / every / carlo_sample_run * carlo_sample_run);
-          last_step = c.a;
+        EXPECT_EQ(c.a, next_sample);
+        next_sample += c.b;
+        if (next_sample - 1 < steps / every) {
+          EXPECT_EQ(c.b, carlo_sample_run);
         }
       }
       EXPECT_EQ(next_sample - 1, steps / every) << j;  // every sample handed over

@@ -350,9 +350,8 @@ TEST_F(graph_test, MonteCarloMeansAndSpreads) {
   EXPECT_EQ(data().panels[0], "MonteCarlo 3 20");
 }
 
-// The means, spreads and extremes of a window, summed the plain way: at
-// every sampled step of one trajectory after another, each sample's values
-// go through add_carlo_sample.
+// The means, spreads and extremes of a window, summed the plain way: every
+// sample of one trajectory after another goes through add_carlo_sample.
 class plain_carlo_means final : public carlo_observer {
  public:
   explicit plain_carlo_means(const graph_data& settings) : g(std::make_unique<graph_data>(settings)) {}
@@ -363,12 +362,20 @@ class plain_carlo_means final : public carlo_observer {
     samples_ = std::min(r.request.steps / dt_, graph_max_points);
     start_carlo_points(*g, samples_);
   }
-  int32_t step_interval(const carlo_result&) override { return dt_; }
-  void carlo_step(engine& e, const trajectory_state&, int32_t s) override {
-    std::array<real, graph_y_slots + 1> y{};
-    for (int32_t k = 1; k <= graph_y_slots; ++k)
-      if (g->y_vars[k] != 0) y[k] = e.st.vars[g->y_vars[k]].value;
-    add_carlo_sample(*g, s / dt_, e.st.vars[g->x_var].value, y.data());
+  // X, then the Y slots (an empty slot, variable 0, reads 0).
+  carlo_sampling sampling(const carlo_result&) override {
+    std::vector<int32_t> vars{g->x_var};
+    for (int32_t k = 1; k <= graph_y_slots; ++k) vars.push_back(g->y_vars[k]);
+    return {dt_, vars};
+  }
+  void carlo_samples(engine&, int32_t, int32_t first, int32_t count, std::span<const real> rows) override {
+    const size_t width = graph_y_slots + 1;
+    for (int32_t n = 0; n < count; ++n) {
+      const real* row = rows.data() + static_cast<size_t>(n) * width;
+      std::array<real, graph_y_slots + 1> y{};
+      for (int32_t k = 1; k <= graph_y_slots; ++k) y[k] = row[k];
+      if (first + n <= samples_) add_carlo_sample(*g, first + n, row[0], y.data());
+    }
   }
   void carlo_end(engine&, const carlo_result& r) override {
     finish_carlo_points(*g, 1, samples_, r.request.trajectories);

@@ -29,37 +29,14 @@ void clear_result(const engine& e, const carlo_request& request, carlo_result& r
   for (int32_t k = 1; k <= e.text.count; ++k) result.text[k].var = e.text.vars[k];
 }
 
-// An observer and the interval of the steps it watches (0: none).
-struct step_watcher {
-  carlo_observer* observer = nullptr;
-  int32_t interval = 0;
-};
-
-std::vector<step_watcher> watchers_of(const carlo_result& result, carlo_observers observers) {
-  std::vector<step_watcher> watchers;
-  for (carlo_observer* o : observers) {
-    const int32_t k = o->step_interval(result);
-    if (k > 0) watchers.push_back({o, k});
-  }
-  return watchers;
-}
-
-// What the loop on one thread shows its observers: the steps they watch and
-// the values they sample.
-struct trajectory_views {
-  std::vector<step_watcher> watchers;
-  std::vector<trajectory_samples> samplers;
-};
-
-// One trajectory; false when the engine's stop check broke the run off. The course
-// samples wait in `course` until the trajectory ends. Each observer's
-// carlo_step comes at the steps it watches only, and its samples in whole
-// runs, as on several threads.
+// One trajectory; false when the engine's stop check broke the run off. The
+// course samples wait in `course` until the trajectory ends; the observers'
+// samples go to them in whole runs, as on several threads.
 bool run_trajectory(engine& e, int32_t j, carlo_result& result, trajectory_course& course,
-                    carlo_observers observers, trajectory_views& views) {
+                    carlo_observers observers, std::vector<trajectory_samples>& samplers) {
   trajectory_state trajectory;
   start_trajectory(e, trajectory, j);
-  for (trajectory_samples& s : views.samplers) s.start();
+  for (trajectory_samples& s : samplers) s.start();
   for (carlo_observer* o : observers) o->trajectory_start(e, trajectory);
   for (loop_count step = 1; step <= result.request.steps; ++step) {
     const auto i = static_cast<int32_t>(step);
@@ -67,10 +44,8 @@ bool run_trajectory(engine& e, int32_t j, carlo_result& result, trajectory_cours
     check_fates(e, result.request, trajectory, i);
     sample_course(e, trajectory, result.interval, i, course);
     const bool last = i == result.request.steps;
-    for (trajectory_samples& s : views.samplers)
-      if (s.record(e, i) || last) s.hand_over(e, j, i, last);
-    for (const step_watcher& w : views.watchers)
-      if (i % w.interval == 0) w.observer->carlo_step(e, trajectory, i);
+    for (trajectory_samples& s : samplers)
+      if (s.record(e, trajectory, i) || last) s.hand_over(e, j, i, last);
     if (stop_requested(e, {progress_unit::trajectories, j, result.request.trajectories})) return false;
   }
   finish_trajectory(e, trajectory, course, result, observers);
@@ -95,9 +70,9 @@ bool monte_carlo(engine& e, const carlo_request& request, carlo_observers observ
     completed = parallel_trajectories(e, *result, observers, threads);
   } else {
     auto course = std::make_unique<trajectory_course>();
-    trajectory_views views{watchers_of(*result, observers), samplers_of(*result, observers)};
+    std::vector<trajectory_samples> samplers = samplers_of(*result, observers);
     for (loop_count j = 1; j <= request.trajectories && completed; ++j)
-      completed = run_trajectory(e, static_cast<int32_t>(j), *result, *course, observers, views);
+      completed = run_trajectory(e, static_cast<int32_t>(j), *result, *course, observers, samplers);
   }
   flush_files(e);
   if (completed)

@@ -97,51 +97,47 @@ struct carlo_result {
   std::array<final_value_sums, max_text_vars + 1> text{};
 };
 
-// The variables an observer samples after every `interval` steps (none
-// for 0 or an empty list), as indices into the store's variables; an index
-// out of range reads 0.
+// What an observer samples after every `interval` steps (nothing for 0):
+// the variables, as indices into the store's variables (an index out of
+// range reads 0), and with `extinction` one more value, 1 when the first
+// model is extinct by that step and 0 when not, for an observer that splits
+// its sums by the first model's fate.
 struct carlo_sampling {
   int32_t interval = 0;
   std::vector<int32_t> vars;
+  bool extinction = false;
 };
 
 // Sampled values are handed over in runs of at most this many samples.
 inline constexpr int32_t carlo_sample_run = 64;
 
 // What a program shows around a Monte Carlo run. Every method does nothing
-// by default.
+// by default. An observer sees a run one way, whatever the number of
+// threads: its start, then each trajectory in order (its start, the values
+// it samples, its end), then the end of the run. The calls come on the
+// calling thread, in that order; a test checks it on 1, 2 and 7 threads.
 class carlo_observer {
  public:
   virtual ~carlo_observer() = default;
   // After the first reinitialisation, before trajectory 1.
   virtual void carlo_start(engine&, const carlo_result&) {}
-  // After reinitialisation for trajectory j.
+  // After reinitialisation for trajectory j, with the engine at time 0.
   virtual void trajectory_start(engine&, const trajectory_state&) {}
-  // After step i of the trajectory and its extinction and escape checks.
-  virtual void carlo_step(engine&, const trajectory_state&, int32_t) {}
-  // After the last step of a trajectory and its sums.
+  // What this observer samples, asked after carlo_start. Whatever thread
+  // computes a trajectory keeps the values as it goes: observing costs a
+  // run on several threads no copy of the engine per step.
+  virtual carlo_sampling sampling(const carlo_result&) { return {}; }
+  // Samples first..first + count - 1 of trajectory j (sample n after step
+  // n x interval): `rows` holds a row for each (the sampled variables, then
+  // the fate when asked). Runs of at most carlo_sample_run samples come in
+  // order, all of them before trajectory_end.
+  virtual void carlo_samples(engine&, int32_t /*j*/, int32_t /*first*/, int32_t /*count*/,
+                             std::span<const real> /*rows*/) {}
+  // After the last step of a trajectory and its sums, with the engine at
+  // that step (variables, vectors, relations, populations and the time).
   virtual void trajectory_end(engine&, const trajectory_state&) {}
   // After the last trajectory, before the models are set back to time 0.
   virtual void carlo_end(engine&, const carlo_result&) {}
-  // The steps whose carlo_step this observer needs, asked after
-  // carlo_start: the multiples of the answer, or none for 0; carlo_step
-  // comes at these steps only. A run on several threads computes
-  // trajectories ahead on copies of the engine and then shows each to the
-  // observers in order, with the engine holding that step's values
-  // (variables, vectors, relations, populations and the time).
-  virtual int32_t step_interval(const carlo_result&) { return 1; }
-  // The variables this observer reads at its sampled steps, asked after
-  // step_interval. Whatever thread computes a trajectory keeps their values
-  // as it goes, and carlo_samples hands them over: an observer that only
-  // adds up some variables costs a run on several threads no copy of the
-  // engine's values per step, as carlo_step would.
-  virtual carlo_sampling sampling(const carlo_result&) { return {}; }
-  // Samples first..first + count - 1 of trajectory j (sample n after step
-  // n x interval): `rows` holds a row of one value per sampled variable for
-  // each. Runs come in order, a run ending at step i before the carlo_step
-  // calls of step i; at the last step every sample is handed over.
-  virtual void carlo_samples(engine&, int32_t /*j*/, int32_t /*first*/, int32_t /*count*/,
-                             std::span<const real> /*rows*/) {}
 };
 
 using carlo_observers = std::span<carlo_observer* const>;

@@ -23,8 +23,8 @@ namespace kav {
 
 namespace {
 
-// A waiting trajectory larger than this (its watched steps' values) is not
-// worth keeping: the run then stays on one thread.
+// A waiting trajectory larger than this (its values at both ends and its
+// samples) is not worth keeping: the run then stays on one thread.
 constexpr size_t max_record_bytes = size_t{8} << 20;
 
 // How often the calling thread, while it waits for a trajectory, asks the
@@ -82,7 +82,7 @@ void write_recorded(engine& e, const recorded_text& r) {
 // ---- the values observers read -------------------------------------------------
 
 // Values of every variable, vector entry and relation, and every model's
-// population: what an observer reads at a step.
+// population: what an observer reads at a trajectory's start and end.
 int32_t snapshot_size(const store& s) {
   int32_t size = s.var_nb + s.rel_nb + s.model_nb;
   for (int32_t k = 1; k <= s.vec_nb; ++k) size += s.vecs[k].size;
@@ -110,49 +110,15 @@ void load_values(engine& e, const real* from, int32_t step) {
 
 // ---- one trajectory, computed ahead ------------------------------------------
 
-struct watched_step {
-  int32_t step = 0;
-  trajectory_state trajectory;
-};
-
 struct trajectory_record {
   trajectory_state start, end;
-  std::vector<watched_step> watched;
   std::vector<trajectory_samples> samples;  // by sampling observer
-  std::vector<real> values;  // snapshots: time 0, each watched step, the last step
+  std::vector<real> values;  // snapshots: time 0, the last step
   trajectory_course course;
   std::vector<recorded_text> texts;
   bool abandoned = false;             // the run was broken off meanwhile
   std::exception_ptr failure;         // anything else thrown by the worker
 };
-
-// The steps the observers watch: multiples of any of their intervals.
-// intervals[k] is observer k's, 0 when it watches none.
-struct step_watch {
-  std::vector<int32_t> intervals;
-  bool watches(int32_t i) const {
-    for (int32_t k : intervals)
-      if (k > 0 && i % k == 0) return true;
-    return false;
-  }
-  bool watches(size_t observer, int32_t i) const {
-    const int32_t k = intervals[observer];
-    return k > 0 && i % k == 0;
-  }
-  // Snapshots one trajectory keeps: time 0, the watched steps, the end.
-  size_t snapshots(int32_t steps) const {
-    size_t count = 2;
-    for (int32_t k : intervals)
-      if (k > 0) count += static_cast<size_t>(steps / k);
-    return count;
-  }
-};
-
-step_watch watch_of(const carlo_result& result, carlo_observers observers) {
-  step_watch w;
-  for (carlo_observer* o : observers) w.intervals.push_back(std::max(o->step_interval(result), 0));
-  return w;
-}
 
 // A worker: its own engine, whose text is recorded. The worker thread makes
 // the copy itself, so that the copies of a many-core machine are made side
@@ -174,14 +140,12 @@ struct worker {
 struct trajectory_plan {
   carlo_request request;
   int32_t interval = 1;
-  step_watch watch;
   std::vector<trajectory_samples> samplers;  // with no rows, copied into each record
 };
 
 void compute(worker& w, const trajectory_plan& plan, int32_t j,
              const std::atomic<bool>& stop, trajectory_record& r) {
   engine& e = *w.e;
-  r.watched.clear();
   r.values.clear();
   r.texts.clear();
   r.abandoned = false;
@@ -200,11 +164,7 @@ void compute(worker& w, const trajectory_plan& plan, int32_t j,
       advance_step(e);
       check_fates(e, plan.request, trajectory, i);
       sample_course(e, trajectory, plan.interval, i, r.course);
-      for (trajectory_samples& samples : r.samples) samples.record(e, i);
-      if (plan.watch.watches(i)) {
-        r.watched.push_back({i, trajectory});
-        save_values(e, r.values);
-      }
+      for (trajectory_samples& samples : r.samples) samples.record(e, trajectory, i);
       if (stop.load(std::memory_order_relaxed)) {
         r.abandoned = true;
         return;
@@ -316,9 +276,8 @@ progress trajectory_progress(const carlo_result& result, int32_t j) {
 }
 
 // Shows trajectory r to the observers as the loop on one thread would have,
-// then adds it; false when the engine's stop check broke the run off.
-bool take(engine& e, trajectory_record& r, carlo_result& result, carlo_observers observers,
-          const step_watch& watch, int32_t size) {
+// then adds it.
+void take(engine& e, trajectory_record& r, carlo_result& result, carlo_observers observers, int32_t size) {
   const int32_t j = r.start.number;
   size_t next_text = 0;
   const auto write_texts_until = [&](int32_t step) {
@@ -329,21 +288,10 @@ bool take(engine& e, trajectory_record& r, carlo_result& result, carlo_observers
   const real* values = r.values.data();
   load_values(e, values, 0);
   for (carlo_observer* o : observers) o->trajectory_start(e, r.start);
-  for (const watched_step& w : r.watched) {
-    write_texts_until(w.step);
-    for (trajectory_samples& samples : r.samples)
-      samples.hand_over(e, j, w.step, w.step == result.request.steps);
-    values += size;
-    load_values(e, values, w.step);
-    for (size_t k = 0; k < observers.size(); ++k)
-      if (watch.watches(k, w.step)) observers[k]->carlo_step(e, w.trajectory, w.step);
-    if (stop_requested(e, trajectory_progress(result, j))) return false;
-  }
   for (trajectory_samples& samples : r.samples) samples.hand_over(e, j, result.request.steps, true);
   write_texts_until(std::numeric_limits<int32_t>::max());
   load_values(e, values + size, result.request.steps);
   finish_trajectory(e, r.end, r.course, result, observers);
-  return true;
 }
 
 }  // namespace
@@ -354,9 +302,7 @@ int32_t carlo_thread_count(const engine& e, const carlo_result& result, carlo_ob
   if (threads > max_carlo_threads) threads = max_carlo_threads;
   if (threads > result.request.trajectories) threads = result.request.trajectories;
   if (threads <= 1) return 1;
-  const step_watch watch = watch_of(result, observers);
-  const size_t snapshot_bytes = static_cast<size_t>(snapshot_size(e.st)) * sizeof(real) + sizeof(watched_step);
-  size_t record_bytes = watch.snapshots(result.request.steps) * snapshot_bytes;
+  size_t record_bytes = 2 * static_cast<size_t>(snapshot_size(e.st)) * sizeof(real);
   for (const trajectory_samples& samples : samplers_of(result, observers))
     record_bytes += samples.bytes(result.request.steps);
   if (record_bytes > max_record_bytes) return 1;
@@ -365,8 +311,7 @@ int32_t carlo_thread_count(const engine& e, const carlo_result& result, carlo_ob
 
 bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers observers,
                            int32_t threads) {
-  const trajectory_plan plan{result.request, result.interval, watch_of(result, observers),
-                             samplers_of(result, observers)};
+  const trajectory_plan plan{result.request, result.interval, samplers_of(result, observers)};
   const int32_t size = snapshot_size(e.st);
   const int32_t trajectories = result.request.trajectories;
   pipeline p(2 * threads + 2, trajectories);
@@ -390,10 +335,10 @@ bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers obse
     const auto j = static_cast<int32_t>(next);
     trajectory_record* r = p.wait(j, [&] { return stop_requested(e, trajectory_progress(result, j)); });
     if (r == nullptr || r->abandoned) return false;
-    if (!take(e, *r, result, observers, plan.watch, size)) return false;
+    take(e, *r, result, observers, size);
     p.taken(j);
-    // Between two trajectories too: one whose steps nobody watches is not
-    // asked otherwise.
+    // Between two trajectories: the calling thread asks while it waits and
+    // after each trajectory it shows.
     if (j < trajectories && stop_requested(e, trajectory_progress(result, j))) return false;
   }
   return true;

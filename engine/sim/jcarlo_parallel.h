@@ -2,9 +2,9 @@
 // Trajectory j depends only on its seed (base + j - 1), so worker threads
 // compute trajectories ahead, each on its own copy of the engine, and the
 // calling thread takes them in trajectory order: it shows each to the
-// observers (their messages, the steps they watch, the values they sample,
-// the end), adds it to the sums and writes its file lines, exactly as the
-// loop on one thread does.
+// observers (their messages, the start, the values they sample, the end),
+// adds it to the sums and writes its file lines, exactly as the loop on one
+// thread does.
 // Every figure, table row and file line is therefore the same for any
 // number of threads. At most a few trajectories per worker wait to be
 // taken, so memory does not grow with M.
@@ -22,8 +22,8 @@ struct engine;
 inline constexpr int32_t max_carlo_threads = 256;
 
 // The threads the run of `result` will use: the engine's setting (0: one
-// per core), at most one per trajectory; 1 when the steps the observers
-// watch would make each waiting trajectory too large to keep.
+// per core), at most one per trajectory; 1 when the values the observers
+// sample would make each waiting trajectory too large to keep.
 int32_t carlo_thread_count(const engine& e, const carlo_result& result, carlo_observers observers);
 
 // Runs trajectories 1..M of `result` on `threads` worker threads, the

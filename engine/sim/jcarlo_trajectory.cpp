@@ -119,7 +119,11 @@ void add_model_finals(const engine& e, const trajectory_state& trajectory, carlo
 }  // namespace
 
 trajectory_samples::trajectory_samples(carlo_observer* observer, carlo_sampling what)
-    : observer_(observer), interval_(what.interval), vars_(std::move(what.vars)) {}
+    : observer_(observer),
+      interval_(what.interval),
+      vars_(std::move(what.vars)),
+      width_(vars_.size() + (what.extinction ? 1 : 0)),
+      extinction_(what.extinction) {}
 
 void trajectory_samples::start() {
   used_ = 0;
@@ -129,20 +133,20 @@ void trajectory_samples::start() {
 
 // The values are copied as bytes: an extended-precision load and store
 // would cost several times as much, at every sampled step.
-void trajectory_samples::keep_row(const engine& e) {
-  const size_t width = vars_.size();
-  if (used_ + width > rows_.size()) rows_.resize(std::max(2 * rows_.size(), used_ + width));
+void trajectory_samples::keep_row(const engine& e, const trajectory_state& trajectory) {
+  if (used_ + width_ > rows_.size()) rows_.resize(std::max(2 * rows_.size(), used_ + width_));
   real* row = rows_.data() + used_;
   static constexpr real zero = 0;
-  for (size_t j = 0; j < width; ++j) {
+  for (size_t j = 0; j < vars_.size(); ++j) {
     const int32_t v = vars_[j];
     std::memcpy(row + j, v >= 1 && v <= e.st.var_nb ? &e.st.vars[v].value : &zero, sizeof(real));
   }
-  used_ += width;
+  if (extinction_) row[vars_.size()] = e.st.model_nb >= 1 && trajectory.extinct[1] ? 1 : 0;
+  used_ += width_;
 }
 
 void trajectory_samples::hand_over(engine& e, int32_t trajectory, int32_t until, bool all) {
-  const size_t width = vars_.size();
+  const size_t width = width_;
   const size_t rows = used_ / width;
   constexpr auto run = static_cast<size_t>(carlo_sample_run);
   while (handed_ < rows) {
@@ -162,14 +166,14 @@ void trajectory_samples::hand_over(engine& e, int32_t trajectory, int32_t until,
 }
 
 size_t trajectory_samples::bytes(int32_t steps) const {
-  return static_cast<size_t>(steps / interval_) * vars_.size() * sizeof(real);
+  return static_cast<size_t>(steps / interval_) * width_ * sizeof(real);
 }
 
 std::vector<trajectory_samples> samplers_of(const carlo_result& result, carlo_observers observers) {
   std::vector<trajectory_samples> samplers;
   for (carlo_observer* o : observers) {
     carlo_sampling what = o->sampling(result);
-    if (what.interval > 0 && !what.vars.empty()) samplers.emplace_back(o, std::move(what));
+    if (what.interval > 0 && (!what.vars.empty() || what.extinction)) samplers.emplace_back(o, std::move(what));
   }
   return samplers;
 }

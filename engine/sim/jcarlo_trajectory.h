@@ -36,9 +36,9 @@ class trajectory_samples {
   // Ready for a new trajectory: no rows, the next sample is sample 1.
   void start();
   // The row of step i, when the interval divides it; false when it does not.
-  bool record(const engine& e, int32_t i) {
+  bool record(const engine& e, const trajectory_state& trajectory, int32_t i) {
     if (i % interval_ != 0) return false;
-    keep_row(e);
+    keep_row(e, trajectory);
     return true;
   }
   // Hands rows over to the observer in runs of carlo_sample_run: every whole
@@ -49,10 +49,12 @@ class trajectory_samples {
   size_t bytes(int32_t steps) const;
 
  private:
-  void keep_row(const engine& e);
+  void keep_row(const engine& e, const trajectory_state& trajectory);
   carlo_observer* observer_;
   int32_t interval_;
   std::vector<int32_t> vars_;
+  size_t width_;     // values a row: the variables, then the fate when asked
+  bool extinction_;
   std::vector<real> rows_;  // values 0..used_ - 1 in use
   size_t used_ = 0;
   int32_t first_ = 1;    // the sample of rows_'s first row

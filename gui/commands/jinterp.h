@@ -100,8 +100,6 @@ class kav_carlo_view final : public carlo_observer {
   explicit kav_carlo_view(kav_window& window) : window_(window) {}
   void trajectory_start(engine& e, const trajectory_state& trajectory) override;
   void carlo_end(engine& e, const carlo_result& result) override;
-  // It watches no step.
-  int32_t step_interval(const carlo_result&) override { return 0; }
 
  private:
   kav_window& window_;

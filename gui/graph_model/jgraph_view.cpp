@@ -184,6 +184,8 @@ void graph_carlo_view::carlo_start(engine& e, const carlo_result& result) {
     shown_[w]->show_status();
   }
   start_sums();
+  reads_final_state_ = false;
+  for (int32_t w = 0; w < shown_nb_; ++w) reads_final_state_ = reads_final_state_ || !draws_means(shown_[w]->data());
 }
 
 // One column per variable, in the order the windows name them, with
@@ -206,12 +208,6 @@ void graph_carlo_view::start_sums() {
   sums_.start(vars, stored(steps_ / dt_), squares, extremes);
 }
 
-int32_t graph_carlo_view::step_interval(const carlo_result& result) {
-  for (int32_t w = 0; w < shown_nb_; ++w)
-    if (!draws_means(shown_[w]->data())) return result.request.steps;
-  return 0;
-}
-
 carlo_sampling graph_carlo_view::sampling(const carlo_result&) {
   if (sums_.vars().empty()) return {};
   return {dt_, sums_.vars()};
@@ -221,8 +217,8 @@ void graph_carlo_view::trajectory_start(engine&, const trajectory_state&) { reac
 
 // The final values are counted, and a scatter plot's final point kept, at
 // the last step.
-void graph_carlo_view::carlo_step(engine& e, const trajectory_state& trajectory, int32_t s) {
-  if (s != steps_) return;
+void graph_carlo_view::trajectory_end(engine& e, const trajectory_state& trajectory) {
+  if (!reads_final_state_) return;
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_data& g = shown_[w]->data();
     if (g.distribution)

@@ -74,14 +74,13 @@ class graph_carlo_view final : public carlo_observer, private graph_feed {
   explicit graph_carlo_view(kav_window& window) : graph_feed(window) {}
   void carlo_start(engine& e, const carlo_result& result) override;
   void trajectory_start(engine& e, const trajectory_state& trajectory) override;
-  void carlo_step(engine& e, const trajectory_state& trajectory, int32_t s) override;
-  void carlo_samples(engine& e, int32_t j, int32_t first, int32_t count,
-                     std::span<const real> rows) override;
-  void carlo_end(engine& e, const carlo_result& result) override;
-  // The last step, for distributions and scatter plots.
-  int32_t step_interval(const carlo_result& result) override;
   // For the means: the windows' variables at multiples of Dt.
   carlo_sampling sampling(const carlo_result& result) override;
+  void carlo_samples(engine& e, int32_t j, int32_t first, int32_t count,
+                     std::span<const real> rows) override;
+  // The last step, for distributions and scatter plots.
+  void trajectory_end(engine& e, const trajectory_state& trajectory) override;
+  void carlo_end(engine& e, const carlo_result& result) override;
 
  private:
   bool draws_means(const graph_data& g) const { return !g.distribution && !g.scatter; }
@@ -93,6 +92,7 @@ class graph_carlo_view final : public carlo_observer, private graph_feed {
   int32_t trajectories_ = 0;
   int32_t dt_ = 1;
   int32_t reached_ = 0;  // samples the current trajectory has added
+  bool reads_final_state_ = false;  // a window draws a distribution or a scatter plot
 };
 
 // The point interval of a run or Monte Carlo run of T steps:

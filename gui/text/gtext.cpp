@@ -272,26 +272,33 @@ void tform_text::carlo_start(engine& e, const carlo_result& result) {
   }
 }
 
-int32_t tform_text::step_interval(const carlo_result&) { return in_carlo_ ? dt_text_ : 0; }
+namespace {
+// One sampled value of a trajectory in the sums of its sample.
+void add_sample(text_carlo_sums& sums, real x, bool extinct) {
+  sums.sum += x;
+  sums.sum2 += x * x;
+  if (!extinct) {
+    sums.alive_sum += x;
+    sums.alive_sum2 += x * x;
+  }
+}
+}  // namespace
 
-void tform_text::trajectory_start(engine&, const trajectory_state&) { row_counter_ = 0; }
-
-void tform_text::carlo_step(engine& e, const trajectory_state& trajectory, int32_t i) {
-  if (!in_carlo_ || i % dt_text_ != 0 || row_counter_ >= max_text_samples) return;
-  const auto d = static_cast<std::size_t>(++row_counter_);
-  if (d >= samples_.size()) return;
+carlo_sampling tform_text::sampling(const carlo_result&) {
+  if (!in_carlo_) return {};
   // Extinction is judged by the first model, as for the run's mean values.
-  const bool extinct = trajectory.extinct[1];
-  if (extinct) ++extinct_[d];
-  for (int k = 0; k < ncarlo_; ++k) {
-    const real x = value_in(e, vars_[static_cast<std::size_t>(k)]);
-    text_carlo_sums& sums = samples_[d][static_cast<std::size_t>(k)];
-    sums.sum += x;
-    sums.sum2 += x * x;
-    if (!extinct) {
-      sums.alive_sum += x;
-      sums.alive_sum2 += x * x;
-    }
+  return {dt_text_, std::vector<int32_t>(vars_.begin(), vars_.begin() + ncarlo_), true};
+}
+
+void tform_text::carlo_samples(engine&, int32_t, int32_t first, int32_t count, std::span<const real> rows) {
+  const auto width = static_cast<std::size_t>(ncarlo_) + 1;
+  for (int32_t n = 0; n < count; ++n) {
+    const auto d = static_cast<std::size_t>(first + n);
+    if (d > static_cast<std::size_t>(max_text_samples) || d >= samples_.size()) return;
+    const std::span<const real> row = rows.subspan(static_cast<std::size_t>(n) * width, width);
+    const bool extinct = row[width - 1] != 0;
+    if (extinct) ++extinct_[d];
+    for (std::size_t k = 0; k < width - 1; ++k) add_sample(samples_[d][k], row[k], extinct);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "jcarlo.h"
@@ -113,11 +114,11 @@ class tform_text final : public QMainWindow, public run_observer, public carlo_o
   void run_end(engine& e, const run_record& r) override;
   // carlo_observer
   void carlo_start(engine& e, const carlo_result& result) override;
-  void trajectory_start(engine& e, const trajectory_state& trajectory) override;
-  void carlo_step(engine& e, const trajectory_state& trajectory, int32_t i) override;
+  // The window's first variables and the first model's fate every Dt_text
+  // steps, while the window takes part in the run.
+  carlo_sampling sampling(const carlo_result& result) override;
+  void carlo_samples(engine& e, int32_t j, int32_t first, int32_t count, std::span<const real> rows) override;
   void carlo_end(engine& e, const carlo_result& result) override;
-  // Only the steps that are multiples of Dt_text (none when not taking part).
-  int32_t step_interval(const carlo_result& result) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
