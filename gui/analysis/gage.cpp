@@ -8,7 +8,6 @@
 #include <array>
 
 #include "ginput.h"
-#include "gkav.h"
 #include "jengine.h"
 #include "jmatrix.h"
 #include "jmatrix_age.h"
@@ -36,7 +35,7 @@ QString figure_text(const std::optional<real>& x) {
 }
 }  // namespace
 
-tform_age::tform_age(tform_kav& main) : tform_analysis(main, QStringLiteral("AGE"), age_design) {
+tform_age::tform_age(analysis_port& main) : tform_analysis(main, QStringLiteral("AGE"), age_design) {
   setObjectName(QStringLiteral("Tform_age"));
   create_components();
 }

@@ -21,7 +21,7 @@ namespace kav {
 class tform_age final : public tform_analysis {
   Q_OBJECT
  public:
-  explicit tform_age(tform_kav& main);
+  explicit tform_age(analysis_port& main);
 
   int32_t current_matrix() const { return matrix_; }
   // The analysis of the current matrix, shown in the grid.

@@ -10,7 +10,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "gkav.h"
 #include "jengine.h"
 #include "jnumber.h"
 #include "jsymb.h"
@@ -19,8 +18,8 @@
 
 namespace kav {
 
-tform_analysis::tform_analysis(tform_kav& main, const QString& caption, const QRect& design)
-    : QWidget(&main, Qt::Window), main_(main) {
+tform_analysis::tform_analysis(analysis_port& main, const QString& caption, const QRect& design)
+    : QWidget(&main.owner_widget(), Qt::Window), main_(main) {
   setWindowTitle(caption);
   place_window(*this, design);
   main_.add_analysis_dialog(*this);
@@ -48,7 +47,7 @@ void tform_analysis::open_window() {
 }
 
 void tform_analysis::error_box(std::string_view prefix, std::string_view message) {
-  main_.output().error_box(latin1(prefix) + latin1(message));
+  main_.error_box(latin1(prefix) + latin1(message));
 }
 
 // Everything an analysis reads: the values and definitions of the
@@ -91,7 +90,7 @@ bool tform_analysis::event(QEvent* event) {
   return handled;
 }
 
-engine_work::engine_work(tform_kav& main) : main_(main), granted_(main.begin_engine_work()) {}
+engine_work::engine_work(analysis_port& main) : main_(main), granted_(main.begin_engine_work()) {}
 
 engine_work::~engine_work() {
   if (granted_) main_.end_engine_work();

@@ -9,7 +9,7 @@
 // Reset after a compilation. A compilation empties and refills the model
 // store, so every matrix, variable and model index a dialog holds is void
 // afterwards. The main window calls reset_after_compile on every dialog it
-// registered (add_analysis_dialog) once a compilation has succeeded: the
+// registered (analysis_port::add_analysis_dialog) once a compilation has succeeded: the
 // grids (all but their first row and column) and the edits are emptied
 // (clear_window), then the dialog's reset_state puts its own state back
 // for the new model (the first model's matrix, no variable, default counts).
@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ganalysis_port.h"
 #include "jmatrix.h"
 #include "jtypes.h"
 
@@ -47,7 +48,6 @@ class QTableWidget;
 namespace kav {
 
 struct engine;
-class tform_kav;
 
 class engine_work;
 
@@ -55,8 +55,9 @@ class tform_analysis : public QWidget {
   Q_OBJECT
  public:
   // A top-level window of the main window with its caption, placed at its
-  // design geometry scaled to the screen.
-  tform_analysis(tform_kav& main, const QString& caption, const QRect& design);
+  // design geometry scaled to the screen; it sees the main window through
+  // `main` only.
+  tform_analysis(analysis_port& main, const QString& caption, const QRect& design);
 
   // After a successful compilation: grids and edits emptied, then the
   // dialog's own state reset for the new model.
@@ -71,7 +72,7 @@ class tform_analysis : public QWidget {
   // The window became active and the model moved since the last result.
   virtual void activated() {}
 
-  tform_kav& main_window() { return main_; }
+  analysis_port& main_window() { return main_; }
   engine& eng();
   // The modal error box: prefix and message.
   void error_box(std::string_view prefix, std::string_view message);
@@ -87,7 +88,7 @@ class tform_analysis : public QWidget {
   bool model_moved() const;
   std::vector<real> model_state() const;
 
-  tform_kav& main_;
+  analysis_port& main_;
   std::vector<real> shown_state_;  // the model when the last result was shown
   bool shown_ = false;             // shown_state_ holds a state
   bool activating_ = false;        // activated() is running
@@ -99,14 +100,14 @@ class tform_analysis : public QWidget {
 // other work was in progress; the run must then not start.
 class engine_work {
  public:
-  explicit engine_work(tform_kav& main);
+  explicit engine_work(analysis_port& main);
   ~engine_work();
   engine_work(const engine_work&) = delete;
   engine_work& operator=(const engine_work&) = delete;
   bool granted() const { return granted_; }
 
  private:
-  tform_kav& main_;
+  analysis_port& main_;
   bool granted_;
 };
 

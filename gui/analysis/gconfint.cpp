@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "ginput.h"
-#include "gkav.h"
 #include "jengine.h"
 #include "jmatrix.h"
 #include "jsymb.h"
@@ -45,7 +44,7 @@ QString shortest(real x) { return latin1(shortest_real_text(x)); }
 
 // ---- what both dialogs share ----------------------------------------------------
 
-tform_confint_base::tform_confint_base(tform_kav& main, const QString& caption, const QRect& design,
+tform_confint_base::tform_confint_base(analysis_port& main, const QString& caption, const QRect& design,
                                        std::string_view prefix)
     : tform_analysis(main, caption, design), prefix_(prefix) {}
 
@@ -157,7 +156,7 @@ void tform_confint_base::set_z() {
 
 // ---- standard deviations of the entries ------------------------------------------
 
-tform_confint::tform_confint(tform_kav& main)
+tform_confint::tform_confint(analysis_port& main)
     : tform_confint_base(main, QStringLiteral("CONFIDENCE INTERVAL"), confint_design, prefix_confint) {
   setObjectName(QStringLiteral("tform_confint"));
   auto* layout = new QVBoxLayout(this);
@@ -238,7 +237,7 @@ void tform_confint::cell_edited(QTableWidgetItem* item) {
 
 // ---- standard deviations of demographic parameters ----------------------------------
 
-tform_confint2::tform_confint2(tform_kav& main)
+tform_confint2::tform_confint2(analysis_port& main)
     : tform_confint_base(main, QStringLiteral("CONFIDENCE INTERVAL 2"), confint2_design, prefix_confint2) {
   setObjectName(QStringLiteral("tform_confint2"));
   auto* layout = new QVBoxLayout(this);

@@ -32,7 +32,7 @@ namespace kav {
 class tform_confint_base : public tform_analysis {
   Q_OBJECT
  public:
-  tform_confint_base(tform_kav& main, const QString& caption, const QRect& design,
+  tform_confint_base(analysis_port& main, const QString& caption, const QRect& design,
                      std::string_view prefix);
 
   int32_t current_matrix() const { return matrix_; }
@@ -83,7 +83,7 @@ class tform_confint_base : public tform_analysis {
 class tform_confint final : public tform_confint_base {
   Q_OBJECT
  public:
-  explicit tform_confint(tform_kav& main);
+  explicit tform_confint(analysis_port& main);
 
   // sigma(i, j), rows 1..n.
   const result_matrix& sigmas() const { return sigma_; }
@@ -106,7 +106,7 @@ class tform_confint final : public tform_confint_base {
 class tform_confint2 final : public tform_confint_base {
   Q_OBJECT
  public:
-  explicit tform_confint2(tform_kav& main);
+  explicit tform_confint2(analysis_port& main);
 
   const std::vector<confint_parameter>& parameters() const { return parameters_; }
   void run_confint() override;

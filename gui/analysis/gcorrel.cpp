@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "gkav.h"
 #include "jengine.h"
 #include "jinterp_series.h"
 #include "jsymb.h"
@@ -27,7 +26,7 @@ bool integer_of(const QLineEdit& edit, int32_t& value) {
 }
 }  // namespace
 
-tform_correl::tform_correl(tform_kav& main)
+tform_correl::tform_correl(analysis_port& main)
     : tform_analysis(main, QStringLiteral("CORRELATION"), correl_design) {
   setObjectName(QStringLiteral("tform_correl"));
   create_components();
@@ -92,7 +91,7 @@ bool tform_correl::check_param() {
 void tform_correl::run_correl() {
   engine_work work(main_window());
   if (!work.granted()) return;
-  kav_run_correlation(eng(), &main_window(), x1_, x2_, lags_, steps_);
+  kav_run_correlation(eng(), &main_window().status_window(), x1_, x2_, lags_, steps_);
   mark_shown();
 }
 

@@ -19,7 +19,7 @@ namespace kav {
 class tform_correl final : public tform_analysis {
   Q_OBJECT
  public:
-  explicit tform_correl(tform_kav& main);
+  explicit tform_correl(analysis_port& main);
 
   int32_t first_variable() const { return x1_; }
   int32_t second_variable() const { return x2_; }

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "gkav.h"
 #include "jengine.h"
 #include "jinterp_series.h"
 #include "jmatrix.h"
@@ -32,7 +31,7 @@ void default_range(QLineEdit& min_edit, QLineEdit& max_edit, real v) {
 }
 }  // namespace
 
-tform_landscape::tform_landscape(tform_kav& main)
+tform_landscape::tform_landscape(analysis_port& main)
     : tform_analysis(main, QStringLiteral("FITNESS LANDSCAPE"), landscape_design) {
   setObjectName(QStringLiteral("tform_landscape"));
   create_components();
@@ -179,7 +178,7 @@ void tform_landscape::button_execClick() {
   if (!read_names() || !read_ranges() || !check_matrix()) return;
   edit_lambdamin->clear();
   edit_lambdamax->clear();
-  const landscape_result r = kav_run_landscape(eng(), &main_window(), request_);
+  const landscape_result r = kav_run_landscape(eng(), &main_window().status_window(), request_);
   if (r.status == landscape_status::no_start_lambda) return;
   edit_lambdamin->setText(real_text("%10.4Lg", r.lambda_min));
   edit_lambdamax->setText(real_text("%10.4Lg", r.lambda_max));

@@ -25,7 +25,7 @@ namespace kav {
 class tform_landscape final : public tform_analysis {
   Q_OBJECT
  public:
-  explicit tform_landscape(tform_kav& main);
+  explicit tform_landscape(analysis_port& main);
 
   const landscape_request& request() const { return request_; }
   // Lambda and the checks of the current matrix; false after the first

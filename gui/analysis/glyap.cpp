@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "gkav.h"
 #include "jengine.h"
 #include "jlyap.h"
 #include "jrun.h"
@@ -40,7 +39,7 @@ class lyapunov_rows final : public lyapunov_sink {
 };
 }  // namespace
 
-tform_lyap::tform_lyap(tform_kav& main)
+tform_lyap::tform_lyap(analysis_port& main)
     : tform_analysis(main, QStringLiteral("LYAPUNOV EXPONENT"), lyap_design) {
   setObjectName(QStringLiteral("tform_lyap"));
   create_components();
@@ -121,7 +120,7 @@ void tform_lyap::run_lyap() {
   engine_work work(main_window());
   if (!work.granted()) return;
   {
-    const status_timing timing(&main_window(), "Lyapunov " + std::to_string(steps_));
+    const status_timing timing(&main_window().status_window(), "Lyapunov " + std::to_string(steps_));
     lyapunov_rows rows(*this);
     drive_lyapunov(eng(), model_, steps_, lag_, rows);
   }

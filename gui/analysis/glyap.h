@@ -21,7 +21,7 @@ namespace kav {
 class tform_lyap final : public tform_analysis {
   Q_OBJECT
  public:
-  explicit tform_lyap(tform_kav& main);
+  explicit tform_lyap(analysis_port& main);
 
   int32_t model() const { return model_; }
   int32_t steps() const { return steps_; }

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "ginput.h"
-#include "gkav.h"
 #include "jengine.h"
 #include "jmatrix.h"
 #include "jmatrix_multi.h"
@@ -68,7 +67,8 @@ QLineEdit* add_total(QVBoxLayout& layout, QWidget* parent, const char* label_nam
 }
 }  // namespace
 
-tform_multi::tform_multi(tform_kav& main) : tform_analysis(main, QStringLiteral("MULTISITE"), multi_design) {
+tform_multi::tform_multi(analysis_port& main)
+    : tform_analysis(main, QStringLiteral("MULTISITE"), multi_design) {
   setObjectName(QStringLiteral("tform_multi"));
   create_components();
 }

@@ -23,7 +23,7 @@ struct multisite_result;
 class tform_multi final : public tform_analysis {
   Q_OBJECT
  public:
-  explicit tform_multi(tform_kav& main);
+  explicit tform_multi(analysis_port& main);
 
   int32_t current_matrix() const { return matrix_; }
   // The number of sites, 0 while not yet known.

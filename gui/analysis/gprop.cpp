@@ -70,7 +70,7 @@ QString design_caption(const label_design& d) {
 }
 }  // namespace
 
-tform_prop::tform_prop(tform_kav& main)
+tform_prop::tform_prop(analysis_port& main)
     : tform_analysis(main, QStringLiteral("MATRIX PROPERTIES"), prop_design) {
   setObjectName(QStringLiteral("Tform_prop"));
   create_components();

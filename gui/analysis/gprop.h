@@ -26,7 +26,7 @@ namespace kav {
 class tform_prop final : public tform_analysis, private properties_sink {
   Q_OBJECT
  public:
-  explicit tform_prop(tform_kav& main);
+  explicit tform_prop(analysis_port& main);
 
   // The matrix the dialog analyses, 0 for none.
   int32_t current_matrix() const { return matrix_; }

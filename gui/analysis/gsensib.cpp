@@ -16,7 +16,7 @@ constexpr std::string_view prefix_sensitivities = "Sensitivities - ";
 const QRect sensib_design(140, 360, 804, 294);
 }  // namespace
 
-tform_sensib::tform_sensib(tform_kav& main)
+tform_sensib::tform_sensib(analysis_port& main)
     : tform_analysis(main, QStringLiteral("SENSITIVITIES"), sensib_design) {
   setObjectName(QStringLiteral("tform_sensib"));
   create_components();

@@ -43,7 +43,7 @@ sensitivity_components make_sensitivity_components(QWidget* dialog, const char* 
 class tform_sensib final : public tform_analysis, private sensitivity_sink {
   Q_OBJECT
  public:
-  explicit tform_sensib(tform_kav& main);
+  explicit tform_sensib(analysis_port& main);
 
   int32_t current_matrix() const { return matrix_; }
   int32_t current_variable() const { return variable_; }

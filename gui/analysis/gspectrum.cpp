@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "gkav.h"
 #include "jengine.h"
 #include "jinterp_series.h"
 #include "jsymb.h"
@@ -18,7 +17,7 @@ const QRect spec_design(560, 120, 300, 130);
 constexpr int32_t min_exponent = 2, max_exponent = 13;
 }  // namespace
 
-tform_spec::tform_spec(tform_kav& main) : tform_analysis(main, QStringLiteral("SPECTRUM"), spec_design) {
+tform_spec::tform_spec(analysis_port& main) : tform_analysis(main, QStringLiteral("SPECTRUM"), spec_design) {
   setObjectName(QStringLiteral("tform_spec"));
   create_components();
 }
@@ -80,7 +79,7 @@ bool tform_spec::check_param() {
 void tform_spec::run_spectrum() {
   engine_work work(main_window());
   if (!work.granted()) return;
-  kav_run_spectrum(eng(), &main_window(), variable_, 1 << exponent_);
+  kav_run_spectrum(eng(), &main_window().status_window(), variable_, 1 << exponent_);
   mark_shown();
 }
 

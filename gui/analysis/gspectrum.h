@@ -18,7 +18,7 @@ namespace kav {
 class tform_spec final : public tform_analysis {
   Q_OBJECT
  public:
-  explicit tform_spec(tform_kav& main);
+  explicit tform_spec(analysis_port& main);
 
   int32_t variable() const { return variable_; }
   int32_t exponent() const { return exponent_; }

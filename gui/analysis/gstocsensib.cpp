@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "gkav.h"
 #include "gsensib.h"
 #include "jengine.h"
 #include "jmath_eigen.h"
@@ -45,7 +44,7 @@ QPushButton* plain_button(QWidget* parent, const char* name, const char* caption
 }
 }  // namespace
 
-tform_stocsensib::tform_stocsensib(tform_kav& main)
+tform_stocsensib::tform_stocsensib(analysis_port& main)
     : tform_analysis(main, QStringLiteral("STOCHASTIC SENSITIVITIES"), stocsensib_design) {
   setObjectName(QStringLiteral("tform_stocsensib"));
   create_components();
@@ -141,7 +140,8 @@ void tform_stocsensib::button_runClick() {
   if (!work.granted() || !check_edits() || matrix_ == 0) return;
   analysis_status status;
   {
-    const status_timing timing(&main_window(), "Stoc. sensitivities " + std::to_string(steps_));
+    const status_timing timing(&main_window().status_window(),
+                               "Stoc. sensitivities " + std::to_string(steps_));
     status = drive_stochastic(eng(), matrix_, variable_, steps_, *this);
   }
   if (!status.ok) eng().out->write_line(status.message);

@@ -27,7 +27,7 @@ struct stochastic_result;
 class tform_stocsensib final : public tform_analysis, private stochastic_sink {
   Q_OBJECT
  public:
-  explicit tform_stocsensib(tform_kav& main);
+  explicit tform_stocsensib(analysis_port& main);
 
   int32_t current_matrix() const { return matrix_; }
   int32_t current_variable() const { return variable_; }

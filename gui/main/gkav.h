@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ganalysis_port.h"
 #include "gkav_output.h"
 #include "jcommand.h"
 #include "jengine.h"
@@ -90,13 +91,15 @@ struct kav_arguments {
   std::string output;
 };
 
-class tform_kav final : public QMainWindow, public kav_window {
+// The main window is also what its windows see of it: window_port for the
+// settings dialogs and viewers, analysis_port for the analysis dialogs.
+class tform_kav final : public QMainWindow, public kav_window, public analysis_port {
   Q_OBJECT
  public:
   explicit tform_kav(const kav_arguments& args);
   ~tform_kav() override;
 
-  engine& eng() { return *engine_; }
+  engine& eng() override { return *engine_; }
   kav_output& output() { return output_; }
   tform_edit& editor() { return *editor_; }
   QLineEdit& command_line() { return *Edit1; }
@@ -106,13 +109,13 @@ class tform_kav final : public QMainWindow, public kav_window {
   // new one).
   const QString& model_file() const { return model_file_; }
   void set_model_file(const QString& name) { model_file_ = name; }
-  bool compiled() const { return compiled_; }
+  bool compiled() const override { return compiled_; }
   bool batch_mode() const { return batch_mode_; }
   // Closes the output files and the batch output file (reporting a write
   // that failed); whether any output of the session was lost.
   void close_outputs();
   bool output_lost() const;
-  bool busy() const { return busy_ > 0; }
+  bool busy() const override { return busy_ > 0; }
   // The window was asked to close during a run: it closes when the run ends.
   bool close_pending() const { return close_pending_; }
   // The text of a status-bar panel (0 to 3).
@@ -144,7 +147,7 @@ class tform_kav final : public QMainWindow, public kav_window {
   bool filesaveasExecute();
   void filecompileExecute();
   void fileexitExecute();
-  void run_initExecute();
+  void run_initExecute() override;
   void run_runExecute();
   void montecarlo_runExecute();
   // The windows and dialogs of the Text, Run, MonteCarlo, Variables and
@@ -168,10 +171,14 @@ class tform_kav final : public QMainWindow, public kav_window {
 
   // Initialises the models and writes the Init line (a changed seed or
   // variable in a dialog).
-  void initialise_models();
+  void initialise_models() override;
   // True, after saying so in the status bar and the transcript, while a
   // command or a run is in progress.
-  bool refuse_when_busy();
+  bool refuse_when_busy() override;
+  // What the windows see of the main window (window_port, analysis_port).
+  QWidget& owner_widget() override { return *this; }
+  void error_box(const QString& text) override { output_.error_box(text); }
+  kav_window& status_window() override { return *this; }
 
   // A command line as typed in Edit1 (Return): echoed, stored in the
   // history and executed; ignored before a successful compilation.
@@ -185,15 +192,15 @@ class tform_kav final : public QMainWindow, public kav_window {
 
   // The analysis dialogs: each registers itself when it is created and
   // is reset after every successful compilation (ganalysis.h).
-  void add_analysis_dialog(tform_analysis& dialog);
+  void add_analysis_dialog(tform_analysis& dialog) override;
   // Engine work started by a dialog: false, after the refusal, while
   // other work is in progress; else the window is busy (the break key
   // works) until end_engine_work.
-  bool begin_engine_work();
-  void end_engine_work();
+  bool begin_engine_work() override;
+  void end_engine_work() override;
   // The first Y variable of graph window 1, which the spectrum and
   // correlation dialogs start from after a compilation.
-  int32_t first_graph_variable();
+  int32_t first_graph_variable() override;
   // ---- the six graph windows (gkav_graphs.cpp) --------------------------
   graph_window* graph(int32_t number) override;
   int32_t current_graph() const override { return current_graph_; }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ggraph.h"
-#include "gkav.h"
+#include "gwindow_port.h"
 #include "jengine.h"
 #include "jnumber.h"
 #include "jsyntax_print.h"
@@ -62,7 +62,7 @@ bool negative_integer(const QLineEdit& edit) {
 }
 }  // namespace
 
-tform_graphset::tform_graphset(tform_kav& main, tform_graph& window)
+tform_graphset::tform_graphset(window_port& main, tform_graph& window)
     : settings_dialog(QStringLiteral("Graph Settings - "), &window), main_(main), window_(window) {
   setWindowTitle(QStringLiteral("GRAPHIC SETTINGS <%1>").arg(window.number()));
   choose_colour_ = [](const QColor& initial, QWidget* parent) {

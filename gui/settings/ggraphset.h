@@ -28,7 +28,7 @@ class QPushButton;
 namespace kav {
 
 class tform_graph;
-class tform_kav;
+class window_port;
 
 // What the dialog's fields show for a window's settings.
 struct graphset_view {
@@ -44,7 +44,7 @@ class tform_graphset final : public settings_dialog {
   // Asks for a colour starting from `initial`; an invalid colour cancels.
   using colour_chooser = std::function<QColor(const QColor& initial, QWidget* parent)>;
 
-  tform_graphset(tform_kav& main, tform_graph& window);
+  tform_graphset(window_port& main, tform_graph& window);
 
   void fill() override;
   bool apply() override;
@@ -101,7 +101,7 @@ class tform_graphset final : public settings_dialog {
   bool read_scale(const QCheckBox& fixed, const QLineEdit& min_edit, const QLineEdit& max_edit,
                   const graph_scale& stored, char axis, graph_scale& scale);
 
-  tform_kav& main_;
+  window_port& main_;
   tform_graph& window_;
   colour_chooser choose_colour_;
   std::array<QColor, graph_y_slots + 1> colours_{};

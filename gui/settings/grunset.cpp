@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "gkav.h"
+#include "gwindow_port.h"
 #include "jengine.h"
 #include "jnumber.h"
 #include "jutil.h"
@@ -30,8 +30,8 @@ QLineEdit* add_field(QFormLayout& form, QWidget* owner, const char* name, const 
 }
 }  // namespace
 
-tform_runset::tform_runset(tform_kav& main)
-    : settings_dialog(QStringLiteral("Run settings - "), &main), main_(main) {
+tform_runset::tform_runset(window_port& main)
+    : settings_dialog(QStringLiteral("Run settings - "), &main.owner_widget()), main_(main) {
   setWindowTitle(QStringLiteral("RUN SETTINGS"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("> Ctrl+Alt stops execution <"), this), 0, Qt::AlignHCenter);

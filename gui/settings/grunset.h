@@ -10,12 +10,12 @@ class QLineEdit;
 
 namespace kav {
 
-class tform_kav;
+class window_port;
 
 class tform_runset final : public settings_dialog {
   Q_OBJECT
  public:
-  explicit tform_runset(tform_kav& main);
+  explicit tform_runset(window_port& main);
 
   void fill() override;
   bool apply() override;
@@ -29,7 +29,7 @@ class tform_runset final : public settings_dialog {
   QLineEdit* esc_carlo_edit = nullptr;
 
  private:
-  tform_kav& main_;
+  window_port& main_;
 };
 
 }  // namespace kav

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "gkav.h"
+#include "gwindow_port.h"
 #include "jcalc.h"
 #include "jsyntax_print.h"
 #include "jutil.h"
@@ -17,7 +17,7 @@ namespace {
 const QRect calc_design(610, 200, 310, 396);
 }
 
-tform_calc::tform_calc(tform_kav& main) : QWidget(&main, Qt::Window), main_(main) {
+tform_calc::tform_calc(window_port& main) : QWidget(&main.owner_widget(), Qt::Window), main_(main) {
   setWindowTitle(QStringLiteral("CALCULATOR"));
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;

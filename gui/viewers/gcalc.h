@@ -10,12 +10,12 @@ class QPlainTextEdit;
 
 namespace kav {
 
-class tform_kav;
+class window_port;
 
 class tform_calc final : public QWidget {
   Q_OBJECT
  public:
-  explicit tform_calc(tform_kav& main);
+  explicit tform_calc(window_port& main);
 
   // Return in Edit1.
   void calculate();
@@ -27,7 +27,7 @@ class tform_calc final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  tform_kav& main_;
+  window_port& main_;
   QLineEdit* Edit1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
 };

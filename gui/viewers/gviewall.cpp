@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gkav.h"
+#include "gwindow_port.h"
 #include "jengine.h"
 #include "jsyntax_print.h"
 #include "jutil.h"
@@ -77,7 +77,7 @@ std::vector<std::string> node_lines(const engine& e, const QTreeWidgetItem& item
 }
 }  // namespace
 
-tform_view_all::tform_view_all(tform_kav& main) : QWidget(&main, Qt::Window), main_(main) {
+tform_view_all::tform_view_all(window_port& main) : QWidget(&main.owner_widget(), Qt::Window), main_(main) {
   setWindowTitle(QStringLiteral("OBJECTS"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

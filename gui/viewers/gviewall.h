@@ -13,12 +13,12 @@ class QTreeWidgetItem;
 
 namespace kav {
 
-class tform_kav;
+class window_port;
 
 class tform_view_all final : public QWidget {
   Q_OBJECT
  public:
-  explicit tform_view_all(tform_kav& main);
+  explicit tform_view_all(window_port& main);
 
   // Rebuilds the tree for the current store and selects its first node.
   void init_viewall();
@@ -32,7 +32,7 @@ class tform_view_all final : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  tform_kav& main_;
+  window_port& main_;
   QTreeWidget* TreeView1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
   QLabel* StatusBar1 = nullptr;

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "gkav.h"
+#include "gwindow_port.h"
 #include "jengine.h"
 #include "jsyntax.h"
 #include "jsyntax_print.h"
@@ -90,7 +90,8 @@ std::vector<int32_t> variables_in_alphabetic_order(const engine& e) {
   return order;
 }
 
-tform_view_variables::tform_view_variables(tform_kav& main) : QWidget(&main, Qt::Window), main_(main) {
+tform_view_variables::tform_view_variables(window_port& main)
+    : QWidget(&main.owner_widget(), Qt::Window), main_(main) {
   setWindowTitle(QStringLiteral("VARIABLES"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -205,7 +206,7 @@ bool tform_view_variables::change_variable(int32_t var, const std::string& text)
   if (!read.ok) return false;
   const term def = read.value;
   if (e.st.vars[var].relation != 0 && def.tag != tag_real) {
-    main_.output().error_box(QStringLiteral("View Variables - relation-variable must be set to a real value"));
+    main_.error_box(QStringLiteral("View Variables - relation-variable must be set to a real value"));
     return false;
   }
   set_var_def(e, var, def.value, def.tag);

@@ -18,7 +18,7 @@ class QTableWidgetItem;
 namespace kav {
 
 struct engine;
-class tform_kav;
+class window_port;
 
 // The variables in evaluation order: the time variable; the parameters
 // (a number constant, not computed by a relation, not a vector entry) in
@@ -32,7 +32,7 @@ std::vector<int32_t> variables_in_alphabetic_order(const engine& e);
 class tform_view_variables final : public QWidget {
   Q_OBJECT
  public:
-  explicit tform_view_variables(tform_kav& main);
+  explicit tform_view_variables(window_port& main);
 
   // Rows := the variables in the chosen order, then the status panels.
   void fill();
@@ -59,7 +59,7 @@ class tform_view_variables final : public QWidget {
   void clear_pending();
   void status();
 
-  tform_kav& main_;
+  window_port& main_;
   QTableWidget* StringGrid1 = nullptr;
   std::array<QLabel*, 4> StatusBar1{};
   std::vector<int32_t> rows_;  // the variable of each row
