@@ -8,8 +8,9 @@
 // what differs between the programs (the Init line, the lines around runs,
 // the observers that follow runs, the listings' layout, the capacity of the
 // text interp list) comes from the program's command_front. A program's
-// table (qinterp for kavc, jinterp for kav) lists these handlers beside its
-// own commands.
+// table (qinterp for kavc, jinterp for kav) is typed on the program's own
+// session and lists these handlers (through shared_command) beside its own
+// commands, which get the program's session and so never cast the front.
 #pragma once
 
 #include <span>
