@@ -81,14 +81,14 @@ void define_population(engine& e) {
   }
 }
 
-struct kavc_session {
+struct kavc_program {
   no_output out;
   no_keys keys;
   std::unique_ptr<engine> e = make_engine(program_kind::kavc, out);
   kavc_front front{keys};
-  command_session session{*e, front};
+  kavc_session session{*e, front};
 
-  kavc_session() {
+  kavc_program() {
     define_population(*e);
     initialise(*e);
     set_default_text_list(*e, kavc_text_capacity);
@@ -101,7 +101,7 @@ struct kavc_session {
 
 // Arguments: trajectories, threads, fast variates (0 or 1).
 void BM_montecarlo_command(benchmark::State& state) {
-  kavc_session k;
+  kavc_program k;
   const int32_t trajectories = static_cast<int32_t>(state.range(0));
   k.e->settings.carlo_threads = static_cast<int32_t>(state.range(1));
   k.e->rng.fast = state.range(2) != 0;
@@ -173,7 +173,7 @@ BENCHMARK(BM_hand_written)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One Monte Carlo run of M trajectories, then the peak resident size.
 int peak_memory(int32_t trajectories, int32_t threads) {
-  kavc_session k;
+  kavc_program k;
   k.e->settings.carlo_threads = threads;
   k.montecarlo(trajectories);
   rusage usage{};

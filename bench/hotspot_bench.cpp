@@ -88,7 +88,7 @@ struct session {
   no_keys keys;
   std::unique_ptr<engine> e = make_engine(program_kind::kavc, out);
   kavc_front front{keys};
-  command_session commands{*e, front};
+  kavc_session commands{*e, front};
 
   explicit session(const std::vector<std::string>& model) {
     if (!compile(*e, model)) std::abort();

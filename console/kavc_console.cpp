@@ -245,7 +245,7 @@ bool next_command(std::FILE* command_file, std::FILE* keyboard, console_output& 
 
 // Reads command lines from the command file or the keyboard until quit,
 // the end of the input, or a signal that ends the program.
-void command_loop(command_session& session, console_control& control, std::FILE* command_file,
+void command_loop(kavc_session& session, console_control& control, std::FILE* command_file,
                   std::FILE* keyboard, console_output& out, carlo_progress& progress) {
   std::string line;
   while (!session.quit && termination_signal() == 0 && pending_interrupts() == 0) {
@@ -346,7 +346,7 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
   set_default_text_list(*e, front.text_capacity());
   carlo_progress progress(carlo_progress::standard_error_terminal());
   front.watch_carlo(&progress);
-  command_session session{*e, front};
+  kavc_session session{*e, front};
   command_loop(session, control, files.commands, keyboard, out, progress);
   e->stop = nullptr;
 

@@ -15,18 +15,16 @@ namespace kav {
 
 namespace {
 
-kavc_front& front_of(command_session& session) { return static_cast<kavc_front&>(session.front); }
-
-void help_command(command_session& session, std::string_view args) {
+void help_command(kavc_session& session, std::string_view args) {
   write_help(session.e, kavc_commands(), args);
 }
 
-void quit_command(command_session& session, std::string_view) { session.quit = true; }
+void quit_command(kavc_session& session, std::string_view) { session.quit = true; }
 
 // «scatter x y1 ... yn»: the scatter list; scatter is on after any list,
 // accepted or not. «scatter» alone switches it off.
-void scatter_command(command_session& session, std::string_view args) {
-  scatter_list& scatter = front_of(session).scatter();
+void scatter_command(kavc_session& session, std::string_view args) {
+  scatter_list& scatter = session.kavc.scatter();
   if (args.empty()) {
     scatter.on = false;
     return;
@@ -51,11 +49,11 @@ void scatter_command(command_session& session, std::string_view args) {
 // The desk calculator: expressions read where the command lines come from
 // (the command file or the keyboard), evaluated with the current values,
 // until exit, quit or the end of the input.
-void calculator_command(command_session& session, std::string_view) {
+void calculator_command(kavc_session& session, std::string_view) {
   engine& e = session.e;
   e.out->write_line("Type exit or quit to return to main program");
   std::string line;
-  while (front_of(session).keyboard().read_line("< calc > ? ", line)) {
+  while (session.kavc.keyboard().read_line("< calc > ? ", line)) {
     const std::string text = calculator_text(line);
     if (text.empty()) continue;
     if (text == "exit" || text == "quit") return;
@@ -64,26 +62,28 @@ void calculator_command(command_session& session, std::string_view) {
   }
 }
 
-constexpr command_entry commands[] = {
+// kavc's own commands take its session; the shared ones enter through
+// shared_command.
+constexpr kavc_command_entry commands[] = {
     {'h', {"help", "h", "?"}, help_command},
-    {'a', {"param", "parameter", "a"}, param_command},
-    {'c', {"change", "changevar", "c"}, change_command},
-    {'f', {"file", "f"}, file_command},
-    {'i', {"init", "i"}, init_command},
+    {'a', {"param", "parameter", "a"}, shared_command<param_command>},
+    {'c', {"change", "changevar", "c"}, shared_command<change_command>},
+    {'f', {"file", "f"}, shared_command<file_command>},
+    {'i', {"init", "i"}, shared_command<init_command>},
     {'j', {"scatter", "j"}, scatter_command},
-    {'m', {"montecarlo", "m"}, montecarlo_command},
-    {'n', {"new", "newvar", "n"}, newvar_command},
-    {'p', {"prop", "property", "p"}, property_command},
-    {'r', {"run", "r"}, run_command},
-    {'s', {"sens", "sensitivity", "s"}, sensitivity_command},
-    {'t', {"text", "t"}, text_command},
-    {'v', {"view", "v"}, view_command},
-    {'w', {"lyap", "lyapunov", "w"}, lyapunov_command},
+    {'m', {"montecarlo", "m"}, shared_command<montecarlo_command>},
+    {'n', {"new", "newvar", "n"}, shared_command<newvar_command>},
+    {'p', {"prop", "property", "p"}, shared_command<property_command>},
+    {'r', {"run", "r"}, shared_command<run_command>},
+    {'s', {"sens", "sensitivity", "s"}, shared_command<sensitivity_command>},
+    {'t', {"text", "t"}, shared_command<text_command>},
+    {'v', {"view", "v"}, shared_command<view_command>},
+    {'w', {"lyap", "lyapunov", "w"}, shared_command<lyapunov_command>},
     {'z', {"calc", "calculator", "z"}, calculator_command},
     {'q', {"quit", "exit", "q"}, quit_command},
-    {'_', {"_"}, memory_command},
-    {'{', {"{"}, echo_command},
-    {';', {";"}, tobs_command},
+    {'_', {"_"}, shared_command<memory_command>},
+    {'{', {"{"}, shared_command<echo_command>},
+    {';', {";"}, shared_command<tobs_command>},
 };
 
 // "lis_nb    =    123 300000     3600012": a count, and for a table its
@@ -173,6 +173,6 @@ void kavc_front::memory_listing(engine& e) {
   memory_line(e, "fic_nb    = ", s.fic_nb, max_files, sizeof s.files);
 }
 
-std::span<const command_entry> kavc_commands() { return commands; }
+std::span<const kavc_command_entry> kavc_commands() { return commands; }
 
 }  // namespace kav

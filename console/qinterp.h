@@ -95,6 +95,15 @@ class kavc_front final : public command_front {
   carlo_observer* carlo_list_[2] = {};
 };
 
-std::span<const command_entry> kavc_commands();
+// What kavc's own commands work on: the shared session and kavc's front,
+// whose scatter list and keyboard they use.
+struct kavc_session : command_session {
+  kavc_session(engine& engine, kavc_front& front) : command_session{engine, front}, kavc(front) {}
+  kavc_front& kavc;
+};
+
+using kavc_command_entry = basic_command_entry<kavc_session>;
+
+std::span<const kavc_command_entry> kavc_commands();
 
 }  // namespace kav

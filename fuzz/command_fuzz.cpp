@@ -270,7 +270,8 @@ class budget_window final : public kav::kav_window {
 
 // Whether a command line may run here: not one that writes or reads files
 // the input names, nor a pause.
-bool allowed(std::span<const kav::command_entry> table, const std::string& line) {
+template <class Session>
+bool allowed(std::span<const kav::basic_command_entry<Session>> table, const std::string& line) {
   const std::string text = kav::trim_text(kav::lower_text(line));
   const char key = kav::command_key_of(table, kav::first_word(text).first);
   if (key == kav::no_command_key) return true;
@@ -294,7 +295,8 @@ void start_afresh(kav::engine& e, const char* model, bool fast_variates) {
   kav::initialise(e);
 }
 
-void run_lines(kav::command_session& session, std::span<const kav::command_entry> table, input_lines& lines) {
+template <class Session>
+void run_lines(Session& session, std::span<const kav::basic_command_entry<Session>> table, input_lines& lines) {
   std::string line;
   while (!session.quit && lines.next(line)) {
     if (line.size() > kav::max_line_length || !allowed(table, line)) continue;
@@ -309,7 +311,7 @@ void run_kavc(kav::engine& e, input_lines& lines, step_budget_left& budget) {
   front.set_control(&control);
   const input_stop stop(e, control);
   kav::set_default_text_list(e, front.text_capacity());
-  kav::command_session session{e, front};
+  kav::kavc_session session{e, front};
   run_lines(session, kav::kavc_commands(), lines);
 }
 
@@ -319,7 +321,7 @@ void run_kav(kav::engine& e, input_lines& lines, step_budget_left& budget) {
   kav::kav_stop_check check(*window, e);
   const input_stop stop(e, check);
   kav::set_default_text_list(e, front.text_capacity());
-  kav::command_session session{e, front};
+  kav::kav_session session{e, front};
   run_lines(session, kav::kav_commands(), lines);
 }
 

@@ -8,13 +8,16 @@
 // what differs between the programs (the Init line, the lines around runs,
 // the observers that follow runs, the listings' layout, the capacity of the
 // text interp list) comes from the program's command_front. A program's
-// table (qinterp for kavc, jinterp for kav) lists these handlers beside its
-// own commands.
+// table (qinterp for kavc, jinterp for kav) is typed on the program's own
+// session and lists these handlers (through shared_command) beside its own
+// commands, which get the program's session and so never cast the front.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "jcarlo.h"
@@ -56,32 +59,72 @@ class command_front {
 };
 
 // What a command works on: the engine, the program's front, and the flags a
-// command may raise for the program that runs it.
+// command may raise for the program that runs it. Each program derives its
+// own session from it with what its own commands need (kavc_session,
+// kav_session); the commands both programs share take this one.
 struct command_session {
   engine& e;
   command_front& front;
   bool quit = false;  // set by the quit command; the program's loop ends
 };
 
-using command_handler = void (*)(command_session& session, std::string_view args);
+// A handler of a program's own command, on the program's session.
+template <class Session>
+using basic_command_handler = void (*)(Session& session, std::string_view args);
 
-// One row of a command table: the key, the words that select it (at most
-// four), and the handler (null while the command does nothing).
-struct command_entry {
+// A handler that needs only what every program's session has.
+using command_handler = basic_command_handler<command_session>;
+
+// One row of a program's command table: the key, the words that select it
+// (at most four), and the handler (null while the command does nothing).
+template <class Session>
+struct basic_command_entry {
   char key;
   std::string_view words[4];
-  command_handler handler;
+  basic_command_handler<Session> handler;
 };
+
+// A handler on command_session in a program's table: «shared_command<run_command>»
+// stands where the table wants a handler on the program's session, which is
+// a command_session.
+template <command_handler Handler, class Session>
+void shared_command(Session& session, std::string_view args) {
+  static_assert(std::is_base_of_v<command_session, Session>);
+  Handler(session, args);
+}
 
 // The key of a word that is no command.
 inline constexpr char no_command_key = '=';
 
+// The row of the table that the word selects, or null.
+template <class Session>
+const basic_command_entry<Session>* find_command(std::span<const basic_command_entry<Session>> table,
+                                                 std::string_view word) {
+  for (const basic_command_entry<Session>& entry : table)
+    for (std::string_view w : entry.words)
+      if (!w.empty() && w == word) return &entry;
+  return nullptr;
+}
+
 // The key of the word in the table, or no_command_key.
-char command_key_of(std::span<const command_entry> table, std::string_view word);
+template <class Session>
+char command_key_of(std::span<const basic_command_entry<Session>> table, std::string_view word) {
+  const basic_command_entry<Session>* entry = find_command(table, word);
+  return entry != nullptr ? entry->key : no_command_key;
+}
+
+// A command line folded to lower case and trimmed, split into the command
+// word and the trimmed rest; both empty for a blank line.
+std::pair<std::string, std::string> command_words(std::string_view line);
 
 // Runs one command line. A word that is no command does nothing, silently.
-void execute_command(command_session& session, std::span<const command_entry> table,
-                     std::string_view line);
+template <class Session>
+void execute_command(std::type_identity_t<Session>& session,
+                     std::span<const basic_command_entry<Session>> table, std::string_view line) {
+  const auto [word, args] = command_words(line);
+  const basic_command_entry<Session>* entry = find_command(table, word);
+  if (entry != nullptr && entry->handler != nullptr) entry->handler(session, args);
+}
 
 // ---- argument readers ------------------------------------------------------
 

@@ -53,7 +53,7 @@ bool landscape_checks(command_session& session, int32_t m) {
 
 // The landscape of matrix m over x and y, after its checks; kavc draws none.
 void landscape(command_session& session, int32_t m, int32_t x, int32_t y, const analysis_reports& reports) {
-  if (finite_matrix_or_error(session, m) && landscape_checks(session, m) && reports.landscape != nullptr) reports.landscape(session, m, x, y);
+  if (finite_matrix_or_error(session, m) && landscape_checks(session, m) && reports.landscape) reports.landscape(m, x, y);
 }
 
 int32_t kind_of(const engine& e, const std::string& name) { return resolve(e, name).kind; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "jcommand.h"
@@ -18,8 +19,8 @@ struct analysis_text_style;
 struct analysis_reports {
   const analysis_text_style& style;
   // «sens x y», «sens a x y» once matrix m passed the landscape's checks;
-  // null in a program that draws no landscape.
-  void (*landscape)(command_session& session, int32_t m, int32_t x, int32_t y) = nullptr;
+  // empty in a program that draws no landscape.
+  std::function<void(int32_t m, int32_t x, int32_t y)> landscape = {};
 };
 
 // «prop [matrix]»: the properties of the matrix, or of the first model's.

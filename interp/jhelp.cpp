@@ -503,13 +503,10 @@ const operator_topic* find_operator_topic(std::string_view word) {
 
 }  // namespace
 
-std::vector<std::string_view> help_lines(program_kind program,
-                                         std::span<const command_entry> commands,
-                                         std::string_view topic) {
+std::vector<std::string_view> help_lines_of_key(program_kind program, char command_key, std::string_view topic) {
   if (topic.empty()) return split_lines(program == program_kind::kav ? kav_summary : kavc_summary);
   // Command words come first: in kav, «help +» is the addgraph topic.
-  const char key = command_key_of(commands, topic);
-  if (const command_topic* command = find_command_topic(program, key)) return topic_lines(*command);
+  if (const command_topic* command = find_command_topic(program, command_key)) return topic_lines(*command);
   if (const operator_topic* op = find_operator_topic(topic)) {
     const bool own_kavc_text = program == program_kind::kavc && !op->kavc_text.empty();
     return split_lines(own_kavc_text ? op->kavc_text : op->text);
@@ -517,8 +514,8 @@ std::vector<std::string_view> help_lines(program_kind program,
   return {};
 }
 
-void write_help(engine& e, std::span<const command_entry> commands, std::string_view topic) {
-  for (std::string_view line : help_lines(e.program, commands, topic)) e.out->write_line(line);
+void write_help_of_key(engine& e, char command_key, std::string_view topic) {
+  for (std::string_view line : help_lines_of_key(e.program, command_key, topic)) e.out->write_line(line);
 }
 
 }  // namespace kav

@@ -38,7 +38,7 @@ class command_test : public testing::engine_test {
  protected:
   scripted_keys keys;
   kavc_front front{keys};
-  command_session session{e, front};
+  kavc_session session{e, front};
 
   command_test() {
     testing::define_birds(e);

@@ -75,7 +75,7 @@ class graph_test : public ::testing::Test {
   engine& e = *eng;
   fake_window window;
   kav_front front{window};
-  command_session session{e, front};
+  kav_session session{e, front};
 
   void SetUp() override {
     for (int32_t n = 1; n <= graph_window_count; ++n) window.graphs[static_cast<size_t>(n)].data().number = n;

@@ -9,6 +9,7 @@
 #include "jcommand.h"
 #include "jinterp.h"
 #include "qinterp.h"
+#include "quiet_window.h"
 
 namespace kav {
 namespace {
@@ -133,7 +134,7 @@ TEST(help_test, EveryWordOfACommandGivesItsTopic) {
   EXPECT_EQ(kavc_help("r"), run_topic);
   EXPECT_EQ(kavc_help("run"), run_topic);
   EXPECT_EQ(kav_help("r"), run_topic);
-  for (const command_entry& entry : kavc_commands())
+  for (const kavc_command_entry& entry : kavc_commands())
     for (std::string_view word : entry.words)
       if (!word.empty()) {
         EXPECT_EQ(kavc_help(word), kavc_help(entry.words[0])) << word;
@@ -142,8 +143,8 @@ TEST(help_test, EveryWordOfACommandGivesItsTopic) {
 
 // Every command that has a topic opens it with the command's words.
 TEST(help_test, CommandTopicsOpenWithTheirCommandsWords) {
-  const auto check = [](std::span<const command_entry> table, auto help) {
-    for (const command_entry& entry : table) {
+  const auto check = [](auto table, auto help) {
+    for (const auto& entry : table) {
       const lines topic = help(entry.words[0]);
       if (entry.key == '_' || entry.key == '{' || entry.key == ';' || entry.key == '(' ||
           entry.key == '&' || entry.key == '\xa7') {
@@ -302,7 +303,7 @@ class help_command_test : public testing::engine_test {
 };
 
 TEST_F(help_command_test, KavcHelpCommandWritesTheLinesThroughTheReader) {
-  command_session session{e, front};
+  kavc_session session{e, front};
   execute_command(session, kavc_commands(), "HELP R");
   EXPECT_EQ(out.lines, run_topic);
   out.clear();
@@ -319,7 +320,9 @@ TEST_F(help_command_test, KavcHelpCommandWritesTheLinesThroughTheReader) {
 
 TEST_F(help_command_test, KavHelpCommandWritesKavsTexts) {
   e.program = program_kind::kav;
-  command_session session{e, front};
+  testing::quiet_window window;
+  kav_front kav{window};
+  kav_session session{e, kav};
   execute_command(session, kav_commands(), "?");
   EXPECT_EQ(out.lines, kav_summary);
   out.clear();

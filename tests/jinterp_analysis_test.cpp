@@ -28,8 +28,9 @@ class kav_analysis_test : public ::testing::Test {
   testing::capture_output out;
   std::unique_ptr<engine> eng = make_engine(program_kind::kav, out);
   engine& e = *eng;
-  command_front front;
-  command_session session{e, front};
+  testing::quiet_window window;
+  kav_front front{window};
+  kav_session session{e, front};
 
   void load(const std::string& model) {
     testing::load_model(e, model);

@@ -66,7 +66,7 @@ class kav_series_test : public ::testing::Test {
   engine& e = *eng;
   recording_window window;
   kav_front front{window};
-  command_session session{e, front};
+  kav_session session{e, front};
   // The window's events and break key, as the main window sets them.
   kav_stop_check stop{window, e};
 

@@ -36,20 +36,25 @@ class no_keyboard final : public line_source {
 class both_programs {
  public:
   explicit both_programs(program_kind kind) : kind_(kind) {
-    if (kind == program_kind::kavc) front_ = std::make_unique<kavc_front>(keyboard_);
-    else front_ = std::make_unique<kav_front>(window_);
-    session_ = std::make_unique<command_session>(command_session{*e_, *front_});
+    if (kind == program_kind::kavc) {
+      kavc_ = std::make_unique<kavc_front>(keyboard_);
+      kavc_session_ = std::make_unique<kavc_session>(*e_, *kavc_);
+    } else {
+      kav_ = std::make_unique<kav_front>(window_);
+      kav_session_ = std::make_unique<kav_session>(*e_, *kav_);
+    }
   }
 
   void load(const std::string& model) {
     testing::load_model(*e_, model);
-    set_default_text_list(*e_, front_->text_capacity());
+    set_default_text_list(*e_, kavc_ ? kavc_->text_capacity() : kav_->text_capacity());
     out_.clear();
   }
 
   lines run(std::string_view line) {
     out_.clear();
-    execute_command(*session_, kind_ == program_kind::kavc ? kavc_commands() : kav_commands(), line);
+    if (kavc_session_) execute_command(*kavc_session_, kavc_commands(), line);
+    else execute_command(*kav_session_, kav_commands(), line);
     return out_.lines;
   }
 
@@ -59,8 +64,10 @@ class both_programs {
   std::unique_ptr<engine> e_ = make_engine(kind_, out_);
   no_keyboard keyboard_;
   testing::quiet_window window_;
-  std::unique_ptr<command_front> front_;
-  std::unique_ptr<command_session> session_;
+  std::unique_ptr<kavc_front> kavc_;
+  std::unique_ptr<kavc_session> kavc_session_;
+  std::unique_ptr<kav_front> kav_;
+  std::unique_ptr<kav_session> kav_session_;
 };
 
 bool has_line(const lines& written, std::string_view line) {

@@ -15,20 +15,17 @@ namespace kav {
 
 namespace {
 
-kav_front& front_of(command_session& session) { return static_cast<kav_front&>(session.front); }
-
-void help_command(command_session& session, std::string_view args) {
+void help_command(kav_session& session, std::string_view args) {
   write_help(session.e, kav_commands(), args);
 }
 
 // «notext»: the transcript switch, toggled without a message.
-void notext_command(command_session& session, std::string_view) {
-  kav_window& window = front_of(session).window();
-  window.set_transcript_on(!window.transcript_on());
+void notext_command(kav_session& session, std::string_view) {
+  session.window.set_transcript_on(!session.window.transcript_on());
 }
 
 // «tempo n»: a pause of n seconds, during which no window event is handled.
-void tempo_command(command_session& session, std::string_view args) {
+void tempo_command(kav_session& session, std::string_view args) {
   if (args.empty()) return;
   int32_t seconds = 0;
   if (!read_integer(args, seconds)) return interp_error(session, "integer expected");
@@ -36,7 +33,7 @@ void tempo_command(command_session& session, std::string_view args) {
 }
 
 // «§ n»: n smiley lines.
-void smiley_command(command_session& session, std::string_view args) {
+void smiley_command(kav_session& session, std::string_view args) {
   if (args.empty()) return;
   int32_t count = 0;
   if (!read_integer(args, count)) return interp_error(session, "integer expected");
@@ -44,27 +41,28 @@ void smiley_command(command_session& session, std::string_view args) {
 }
 
 // The analyses that draw in graph window 1 (spectrum, correl) come with
-// their dialogs; their words are known and do nothing until then.
-constexpr command_entry commands[] = {
+// their dialogs; their words are known and do nothing until then. kav's own
+// commands take its session; the shared ones enter through shared_command.
+constexpr kav_command_entry commands[] = {
     {'h', {"help", "h", "?"}, help_command},
-    {'a', {"param", "parameter", "a"}, param_command},
+    {'a', {"param", "parameter", "a"}, shared_command<param_command>},
     {'b', {"border", "b"}, border_command},
-    {'c', {"change", "changevar", "c"}, change_command},
+    {'c', {"change", "changevar", "c"}, shared_command<change_command>},
     {'e', {"clear", "e"}, clear_command},
-    {'f', {"file", "f"}, file_command},
+    {'f', {"file", "f"}, shared_command<file_command>},
     {'g', {"graph", "g"}, graph_command},
-    {'i', {"init", "i"}, init_command},
+    {'i', {"init", "i"}, shared_command<init_command>},
     {'j', {"scatter", "j"}, scatter_graph_command},
     {'l', {"line", "l"}, line_command},
-    {'m', {"montecarlo", "m"}, montecarlo_command},
+    {'m', {"montecarlo", "m"}, shared_command<montecarlo_command>},
     {'p', {"prop", "property", "p"}, kav_property_command},
     {'q', {"lyap", "lyapunov", "q"}, kav_lyapunov_command},
-    {'n', {"new", "newvar", "n"}, newvar_command},
-    {'r', {"run", "r"}, run_command},
+    {'n', {"new", "newvar", "n"}, shared_command<newvar_command>},
+    {'r', {"run", "r"}, shared_command<run_command>},
     {'s', {"sens", "sensitivity", "s"}, kav_sensitivity_command},
-    {'t', {"text", "t"}, text_command},
+    {'t', {"text", "t"}, shared_command<text_command>},
     {'u', {"distribution", "distrib", "u"}, distrib_command},
-    {'v', {"view", "v"}, view_command},
+    {'v', {"view", "v"}, shared_command<view_command>},
     {'w', {"window", "w"}, window_command},
     {'x', {"xscale", "x"}, xscale_command},
     {'y', {"yscale", "y"}, yscale_command},
@@ -73,17 +71,17 @@ constexpr command_entry commands[] = {
     {'+', {"add", "addgraph", "+"}, addgraph_command},
     {'!', {"save", "savegraph", "!"}, save_command},
     {'>', {"skip", ">"}, skip_command},
-    {'_', {"_"}, memory_command},
-    {'{', {"{"}, echo_command},
+    {'_', {"_"}, shared_command<memory_command>},
+    {'{', {"{"}, shared_command<echo_command>},
     {'(', {"notext", "("}, notext_command},
     {'&', {"tempo", "&"}, tempo_command},
     // The section sign, one byte in the program's character set (Latin-1).
     {'\xa7', {"\xa7"}, smiley_command},
-    {';', {";"}, tobs_command},
+    {';', {";"}, shared_command<tobs_command>},
 };
 
 }  // namespace
 
-std::span<const command_entry> kav_commands() { return commands; }
+std::span<const kav_command_entry> kav_commands() { return commands; }
 
 }  // namespace kav

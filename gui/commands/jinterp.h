@@ -7,8 +7,9 @@
 // mean values, report and time-course table, and the listings.
 //
 // The window itself (status bar, event handling, the break key, the
-// transcript switch) is reached through kav_window, which the main window
-// implements; nothing here knows Qt.
+// transcript switch, the graph windows) is reached through kav_window
+// (jkav_window.h), which the main window implements; nothing here knows Qt.
+// kav's own commands take kav_session, which carries that window.
 #pragma once
 
 #include <chrono>
@@ -20,57 +21,16 @@
 
 #include "jcarlo.h"
 #include "jcommand.h"
-#include "jcorrel.h"
-#include "jlandscape.h"
 #include "jgraph.h"
 #include "jgraph_view.h"
+#include "jkav_window.h"
 #include "jrun.h"
-#include "jspectrum.h"
 #include "jstatus_timing.h"
 
 namespace kav {
 
 // The text interp list of kav holds at most this many variables.
 inline constexpr int32_t kav_text_capacity = 10;
-
-// What kav's commands ask of the main window.
-class kav_window {
- public:
-  virtual ~kav_window() = default;
-  // Run panel := text, and the transcript line "> " + text.
-  virtual void status_run(std::string_view text) = 0;
-  // Elapsed-time panel (and the batch output file).
-  virtual void status_t_exec(int64_t ms) = 0;
-  // Time panel: "t = " and the current time, unless the transcript is off.
-  virtual void status_time() = 0;
-  // Time panel: "traj = " and the trajectory, unless the transcript is off.
-  virtual void status_traj(int32_t trajectory) = 0;
-  // Handles the pending window events.
-  virtual void procproc() = 0;
-  // True once after the break key: the flag is cleared by asking.
-  virtual bool take_break() = 0;
-  // The transcript switch of notext.
-  virtual bool transcript_on() const = 0;
-  virtual void set_transcript_on(bool on) = 0;
-
-  // Graph window 1, where the spectrum, the correlation and the landscape
-  // always draw (a window without graph windows draws nothing). Each
-  // picture clears the plot first unless the window superimposes.
-  virtual void draw_spectrum(const engine& /*e*/, int32_t /*variable*/, const spectrum_result& /*r*/) {}
-  virtual void draw_correlation(const engine& /*e*/, int32_t /*x*/, int32_t /*y*/,
-                                const correlation_result& /*r*/) {}
-  // Before the landscape's search: its status, and the plot cleared unless
-  // the window superimposes.
-  virtual void landscape_starting(const engine& /*e*/, int32_t /*x*/, int32_t /*y*/) {}
-  virtual void draw_landscape(const engine& /*e*/, const landscape_request& /*q*/,
-                              const landscape_result& /*r*/) {}
-  // Graph window n (1..6); null where there is none.
-  virtual graph_window* graph(int32_t /*number*/) { return nullptr; }
-  // The graph window the graphics commands act on, 1..6.
-  virtual int32_t current_graph() const { return 1; }
-  // Makes window n current and shows it (the count of windows shown stays).
-  virtual void select_graph(int32_t /*number*/) {}
-};
 
 // The Init line of kav after the models were initialised: the seed in the
 // run panel and the transcript, the time panel.
@@ -164,6 +124,15 @@ class kav_front final : public command_front {
   std::chrono::steady_clock::time_point started_{};
 };
 
-std::span<const command_entry> kav_commands();
+// What kav's own commands work on: the shared session and the window they
+// write to and draw in.
+struct kav_session : command_session {
+  kav_session(engine& engine, kav_front& front) : command_session{engine, front}, window(front.window()) {}
+  kav_window& window;
+};
+
+using kav_command_entry = basic_command_entry<kav_session>;
+
+std::span<const kav_command_entry> kav_commands();
 
 }  // namespace kav

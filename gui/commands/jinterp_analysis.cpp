@@ -17,11 +17,9 @@ std::string figure(real x, int digits) { return printf_text("%1.*Lg", digits, x)
 std::string table_cell(real x, int width, int decimals) { return printf_text("%*.*Lf", width, decimals, x); }
 std::string shortest(const engine&, real x) { return shortest_real_text(x); }
 
-void landscape(command_session& session, int32_t m, int32_t x, int32_t y) {
-  kav_report_landscape(session.e, window_of(session), m, x, y);
-}
-
-const analysis_reports kav_reports{kav_analysis_style, landscape};
+// Property and lyapunov draw nothing; sensitivity adds the landscape in
+// the session's window.
+const analysis_reports kav_reports{kav_analysis_style};
 
 }  // namespace
 
@@ -57,15 +55,18 @@ const analysis_text_style kav_analysis_style{
     .lyapunov_decimals = 4,
 };
 
-void kav_property_command(command_session& session, std::string_view args) {
+void kav_property_command(kav_session& session, std::string_view args) {
   property_command(session, args, kav_reports);
 }
 
-void kav_sensitivity_command(command_session& session, std::string_view args) {
-  sensitivity_command(session, args, kav_reports);
+void kav_sensitivity_command(kav_session& session, std::string_view args) {
+  const auto landscape = [&session](int32_t m, int32_t x, int32_t y) {
+    kav_report_landscape(session.e, &session.window, m, x, y);
+  };
+  sensitivity_command(session, args, analysis_reports{kav_analysis_style, landscape});
 }
 
-void kav_lyapunov_command(command_session& session, std::string_view args) {
+void kav_lyapunov_command(kav_session& session, std::string_view args) {
   lyapunov_command(session, args, kav_reports);
 }
 

@@ -17,8 +17,10 @@ inline constexpr std::string_view prefix_sensitivities = "Sensitivities - ";
 
 extern const analysis_text_style kav_analysis_style;
 
-void kav_property_command(command_session& session, std::string_view args);
-void kav_sensitivity_command(command_session& session, std::string_view args);
-void kav_lyapunov_command(command_session& session, std::string_view args);
+struct kav_session;
+
+void kav_property_command(kav_session& session, std::string_view args);
+void kav_sensitivity_command(kav_session& session, std::string_view args);
+void kav_lyapunov_command(kav_session& session, std::string_view args);
 
 }  // namespace kav

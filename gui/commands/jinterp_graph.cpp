@@ -14,14 +14,9 @@ namespace kav {
 
 namespace {
 
-kav_window& window_of(command_session& session) {
-  return static_cast<kav_front&>(session.front).window();
-}
-
 // The current graph window; null where the program has none.
-graph_window* current_graph(command_session& session) {
-  kav_window& window = window_of(session);
-  return window.graph(window.current_graph());
+graph_window* current_graph(kav_session& session) {
+  return session.window.graph(session.window.current_graph());
 }
 
 std::string window_suffix(const graph_window& w) {
@@ -59,7 +54,7 @@ bool take_variable_list(command_session& session, graph_window& w, std::string_v
 
 // «xscale Min Max» / «xscale»: fixes the scale, releases it, or fixes it
 // again to its stored bounds.
-void scale_command(command_session& session, std::string_view args, bool x_axis) {
+void scale_command(kav_session& session, std::string_view args, bool x_axis) {
   graph_window* w = current_graph(session);
   if (w == nullptr) return;
   graph_scale& scale = x_axis ? w->data().x_scale : w->data().y_scale;
@@ -82,7 +77,7 @@ void scale_command(command_session& session, std::string_view args, bool x_axis)
 
 }  // namespace
 
-void graph_command(command_session& session, std::string_view args) {
+void graph_command(kav_session& session, std::string_view args) {
   if (args.empty()) return;
   graph_window* w = current_graph(session);
   if (w == nullptr) return;
@@ -94,7 +89,7 @@ void graph_command(command_session& session, std::string_view args) {
   w->show_status();
 }
 
-void scatter_graph_command(command_session& session, std::string_view args) {
+void scatter_graph_command(kav_session& session, std::string_view args) {
   graph_window* w = current_graph(session);
   if (w == nullptr) return;
   if (!args.empty()) take_variable_list(session, *w, args);
@@ -106,7 +101,7 @@ void scatter_graph_command(command_session& session, std::string_view args) {
   w->show_status();
 }
 
-void addgraph_command(command_session& session, std::string_view) {
+void addgraph_command(kav_session& session, std::string_view) {
   graph_window* w = current_graph(session);
   if (w == nullptr) return;
   graph_data& g = w->data();
@@ -116,26 +111,26 @@ void addgraph_command(command_session& session, std::string_view) {
   w->show_status();
 }
 
-void window_command(command_session& session, std::string_view args) {
+void window_command(kav_session& session, std::string_view args) {
   int32_t number = 0;
   if (!read_integer(args, number) || number < 1)
     return interp_error(session, "positive integer expected");
   if (number > graph_window_count)
     return interp_error(session, "No more than " + std::to_string(graph_window_count) +
                                      " graphic windows available");
-  window_of(session).select_graph(number);
+  session.window.select_graph(number);
   session.e.out->write_line("Graphic window #" + std::to_string(number) + " selected");
 }
 
-void xscale_command(command_session& session, std::string_view args) {
+void xscale_command(kav_session& session, std::string_view args) {
   scale_command(session, args, true);
 }
 
-void yscale_command(command_session& session, std::string_view args) {
+void yscale_command(kav_session& session, std::string_view args) {
   scale_command(session, args, false);
 }
 
-void line_command(command_session& session, std::string_view args) {
+void line_command(kav_session& session, std::string_view args) {
   graph_window* w = current_graph(session);
   if (w == nullptr) return;
   graph_data& g = w->data();
@@ -152,7 +147,7 @@ void line_command(command_session& session, std::string_view args) {
   say(session, *w, "Line" + on_off(g.line));
 }
 
-void border_command(command_session& session, std::string_view) {
+void border_command(kav_session& session, std::string_view) {
   graph_window* w = current_graph(session);
   if (w == nullptr) return;
   graph_data& g = w->data();
@@ -160,7 +155,7 @@ void border_command(command_session& session, std::string_view) {
   say(session, *w, "Border" + on_off(g.border));
 }
 
-void skip_command(command_session& session, std::string_view args) {
+void skip_command(kav_session& session, std::string_view args) {
   graph_window* w = current_graph(session);
   if (w == nullptr) return;
   graph_data& g = w->data();
@@ -175,7 +170,7 @@ void skip_command(command_session& session, std::string_view args) {
   say(session, *w, "Skip ON");
 }
 
-void distrib_command(command_session& session, std::string_view args) {
+void distrib_command(kav_session& session, std::string_view args) {
   graph_window* w = current_graph(session);
   if (w == nullptr) return;
   graph_data& g = w->data();
@@ -196,12 +191,12 @@ void distrib_command(command_session& session, std::string_view args) {
   w->show_status();
 }
 
-void clear_command(command_session& session, std::string_view) {
+void clear_command(kav_session& session, std::string_view) {
   graph_window* w = current_graph(session);
   if (w != nullptr) w->efface();
 }
 
-void save_command(command_session& session, std::string_view args) {
+void save_command(kav_session& session, std::string_view args) {
   graph_window* w = current_graph(session);
   if (w == nullptr) return;
   w->data().file_name = std::string(args);

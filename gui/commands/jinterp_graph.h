@@ -8,21 +8,21 @@
 
 #include <string_view>
 
-#include "jcommand.h"
-
 namespace kav {
 
-void graph_command(command_session& session, std::string_view args);
-void scatter_graph_command(command_session& session, std::string_view args);
-void addgraph_command(command_session& session, std::string_view args);
-void window_command(command_session& session, std::string_view args);
-void xscale_command(command_session& session, std::string_view args);
-void yscale_command(command_session& session, std::string_view args);
-void line_command(command_session& session, std::string_view args);
-void border_command(command_session& session, std::string_view args);
-void skip_command(command_session& session, std::string_view args);
-void distrib_command(command_session& session, std::string_view args);
-void clear_command(command_session& session, std::string_view args);
-void save_command(command_session& session, std::string_view args);
+struct kav_session;
+
+void graph_command(kav_session& session, std::string_view args);
+void scatter_graph_command(kav_session& session, std::string_view args);
+void addgraph_command(kav_session& session, std::string_view args);
+void window_command(kav_session& session, std::string_view args);
+void xscale_command(kav_session& session, std::string_view args);
+void yscale_command(kav_session& session, std::string_view args);
+void line_command(kav_session& session, std::string_view args);
+void border_command(kav_session& session, std::string_view args);
+void skip_command(kav_session& session, std::string_view args);
+void distrib_command(kav_session& session, std::string_view args);
+void clear_command(kav_session& session, std::string_view args);
+void save_command(kav_session& session, std::string_view args);
 
 }  // namespace kav

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jengine.h"
+#include "jinterp.h"
 #include "jnumber.h"
 #include "jstatus_timing.h"
 #include "jsymb.h"
@@ -26,11 +27,6 @@ int32_t variable_named(const engine& e, const std::string& name) {
 }
 
 }  // namespace
-
-kav_window* window_of(command_session& session) {
-  auto* front = dynamic_cast<kav_front*>(&session.front);
-  return front != nullptr ? &front->window() : nullptr;
-}
 
 spectrum_result kav_run_spectrum(engine& e, kav_window* window, int32_t v, int32_t m) {
   const status_timing timing(window, "Spectrum " + std::to_string(m));
@@ -79,16 +75,16 @@ void kav_report_landscape(engine& e, kav_window* window, int32_t m, int32_t x, i
   kav_run_landscape(e, window, q);
 }
 
-void kav_spectrum_command(command_session& session, std::string_view args) {
+void kav_spectrum_command(kav_session& session, std::string_view args) {
   engine& e = session.e;
   const std::string name = trim_text(args);
   if (name.empty()) return interp_error(session, "variable name expected");
   const int32_t v = variable_named(e, name);
   if (v == 0) return interp_error(session, "unknown variable name");
-  kav_run_spectrum(e, window_of(session), v, command_spectrum_values);
+  kav_run_spectrum(e, &session.window, v, command_spectrum_values);
 }
 
-void kav_correlation_command(command_session& session, std::string_view args) {
+void kav_correlation_command(kav_session& session, std::string_view args) {
   engine& e = session.e;
   std::vector<std::string> items;
   if (trim_text(args).empty()) return interp_error(session, "variable name expected");
@@ -96,7 +92,7 @@ void kav_correlation_command(command_session& session, std::string_view args) {
   const int32_t x = variable_named(e, items[0]);
   const int32_t y = items.size() >= 2 ? variable_named(e, items[1]) : x;
   if (x == 0 || y == 0) return interp_error(session, "not a variable name");
-  kav_run_correlation(e, window_of(session), x, y, command_correlation_lags, command_correlation_steps);
+  kav_run_correlation(e, &session.window, x, y, command_correlation_lags, command_correlation_steps);
 }
 
 }  // namespace kav

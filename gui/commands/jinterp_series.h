@@ -5,15 +5,19 @@
 // numbers come from the engine (jspectrum, jcorrel, jlandscape); kavc has
 // none of these pictures (its «sens x y» only checks the matrix).
 //
-// The window may be absent: then the analyses run to the end and only
-// write their lines.
+// The window may be absent (a dialog's caller without one): then the
+// analyses run to the end and only write their lines. The commands always
+// have theirs.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "jcommand.h"
-#include "jinterp.h"
+#include "jcorrel.h"
+#include "jkav_window.h"
+#include "jlandscape.h"
+#include "jspectrum.h"
+#include "jtypes.h"
 
 namespace kav {
 
@@ -44,12 +48,9 @@ value_range landscape_range(real v);
 // matrix m around the current values of x and y.
 void kav_report_landscape(engine& e, kav_window* window, int32_t m, int32_t x, int32_t y);
 
-// The window of the program whose command runs (null in a front that has
-// none).
-kav_window* window_of(command_session& session);
-
 // «spectrum x»: 1024 values. «correl x y», «correl x»: 100 lags, 400 steps.
-void kav_spectrum_command(command_session& session, std::string_view args);
-void kav_correlation_command(command_session& session, std::string_view args);
+struct kav_session;
+void kav_spectrum_command(kav_session& session, std::string_view args);
+void kav_correlation_command(kav_session& session, std::string_view args);
 
 }  // namespace kav

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "jinterp.h"
+#include "jkav_window.h"
 #include "jstop.h"
 
 namespace kav {

@@ -1,6 +1,6 @@
 #include "jstatus_timing.h"
 
-#include "jinterp.h"
+#include "jkav_window.h"
 
 namespace kav {
 

@@ -4,7 +4,7 @@
 // last, and the texts of its seven status panels.
 //
 // graph_window is what the commands, the run and Monte Carlo hooks and the
-// analyses ask of a graph window; the Qt window tform_graph (gui/graphs/ggraph.h)
+// analyses ask of a graph window, graph_windows what they ask of the six; the Qt window tform_graph (gui/graphs/ggraph.h)
 // implements it, and the tests implement it with a fake that only keeps
 // the data. The drawing itself is the window's; the figures a picture
 // leaves behind (the regression of a scatter plot, the mean and standard
@@ -228,6 +228,20 @@ class graph_window {
  private:
   void picture(graph_kind kind, int32_t n);
   graph_data data_;
+};
+
+// A program's set of graph windows, as the run views and the graphics
+// commands see it (kav's main window is one). The defaults are a program
+// without graph windows.
+class graph_windows {
+ public:
+  virtual ~graph_windows() = default;
+  // Graph window n (1..6); null where there is none.
+  virtual graph_window* graph(int32_t /*number*/) { return nullptr; }
+  // The graph window the graphics commands act on, 1..6.
+  virtual int32_t current_graph() const { return 1; }
+  // Makes window n current and shows it (the count of windows shown stays).
+  virtual void select_graph(int32_t /*number*/) {}
 };
 
 }  // namespace kav

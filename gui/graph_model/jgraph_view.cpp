@@ -6,7 +6,6 @@
 
 #include "jengine.h"
 #include "jgraph_plot.h"
-#include "jinterp.h"
 #include "jsymb.h"
 
 namespace kav {
@@ -64,7 +63,7 @@ int32_t graph_point_interval(int32_t steps) {
 void graph_feed::take_shown() {
   shown_nb_ = 0;
   for (int32_t n = 1; n <= graph_window_count; ++n) {
-    graph_window* w = window_.graph(n);
+    graph_window* w = windows_.graph(n);
     if (w != nullptr && w->shown()) shown_[static_cast<size_t>(shown_nb_++)] = w;
   }
   started_ = last_live_ = clock::now();

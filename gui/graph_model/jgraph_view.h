@@ -23,12 +23,10 @@
 
 namespace kav {
 
-class kav_window;
-
 // The windows shown at the start of a run, and the clock of live drawing.
 class graph_feed {
  public:
-  explicit graph_feed(kav_window& window) : window_(window) {}
+  explicit graph_feed(graph_windows& windows) : windows_(windows) {}
 
  protected:
   // Collects the shown windows.
@@ -45,7 +43,7 @@ class graph_feed {
   // do not slow a run by more than about a tenth.
   void live_drawn();
 
-  kav_window& window_;
+  graph_windows& windows_;
   std::array<graph_window*, graph_window_count> shown_{};
   int32_t shown_nb_ = 0;
 
@@ -58,7 +56,7 @@ class graph_feed {
 
 class graph_run_view final : public run_observer, private graph_feed {
  public:
-  explicit graph_run_view(kav_window& window) : graph_feed(window) {}
+  explicit graph_run_view(graph_windows& windows) : graph_feed(windows) {}
   void run_start(engine& e, const run_record& r) override;
   void run_step(engine& e, const run_record& r, int32_t i) override;
   void run_end(engine& e, const run_record& r) override;
@@ -71,7 +69,7 @@ class graph_run_view final : public run_observer, private graph_feed {
 
 class graph_carlo_view final : public carlo_observer, private graph_feed {
  public:
-  explicit graph_carlo_view(kav_window& window) : graph_feed(window) {}
+  explicit graph_carlo_view(graph_windows& windows) : graph_feed(windows) {}
   void carlo_start(engine& e, const carlo_result& result) override;
   void trajectory_start(engine& e, const trajectory_state& trajectory) override;
   // For the means: the windows' variables at multiples of Dt.

@@ -35,7 +35,7 @@ std::vector<std::string> source_lines(const QString& text) {
 void tform_kav::execute_line(const std::string& line) {
   ++busy_;
   const int32_t variables_before = engine_->st.var_nb;
-  command_session session{*engine_, front_};
+  kav_session session{*engine_, front_};
   execute_command(session, kav_commands(), line);
   end_busy();
   // A new variable (newvar) belongs in the objects tree.

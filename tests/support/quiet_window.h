@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "jinterp.h"
+#include "jkav_window.h"
 
 namespace kav::testing {
 
