@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "joutcome.h"
 #include "joutput.h"
 
 namespace kav {
@@ -49,27 +50,15 @@ class analysis_sink {
 
 // For the lifetime of this object, the engine's messages go to the sink
 // (and its lines to the program's output unchanged). Drivers hold one.
-class sink_messages final : public text_output {
+class sink_messages final : public output_tap {
  public:
-  sink_messages(engine& e, analysis_sink& sink);
-  ~sink_messages() override;
-  sink_messages(const sink_messages&) = delete;
-  sink_messages& operator=(const sink_messages&) = delete;
-
-  void write_line(std::string_view line) override { saved_.write_line(line); }
-  void write_block(const std::vector<std::string>& lines) override { saved_.write_block(lines); }
+  sink_messages(engine& e, analysis_sink& sink) : output_tap(e), sink_(sink) {}
   void module_error(std::string_view prefix, std::string_view message) override {
-    sink_.engine_message(saved_, prefix, message);
+    sink_.engine_message(program_out(), prefix, message);
   }
-  void compile_error(std::string_view text, std::string_view message, int line) override {
-    saved_.compile_error(text, message, line);
-  }
-  void fatal(std::string_view prefix, std::string_view message) override { saved_.fatal(prefix, message); }
 
  private:
-  engine& e_;
   analysis_sink& sink_;
-  text_output& saved_;
 };
 
 }  // namespace kav

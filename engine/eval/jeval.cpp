@@ -128,16 +128,7 @@ void eval_error(engine& e, std::string_view text) {
 // ---- terms and lists ---------------------------------------------------------
 
 outcome<real> evaluate_expression(engine& e, const term& t) {
-  e.ev.error = false;
-  const first_error_capture capture(e);
-  outcome<real> result;
-  result.value = evaluate(e, t);
-  if (e.ev.error) {
-    result.ok = false;
-    result.message = capture.first_error();
-    e.ev.error = false;
-  }
-  return result;
+  return flagged_outcome<real>(e, e.ev.error, [&] { return evaluate(e, t); });
 }
 
 real evaluate(engine& e, int32_t value, int32_t tag) {

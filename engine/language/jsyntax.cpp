@@ -265,16 +265,7 @@ void report_syntax(engine& e, std::string_view text) {
 }
 
 outcome<term> read_expression(engine& e, std::string_view text) {
-  e.reader.syntax_error = false;
-  const first_error_capture capture(e);
-  outcome<term> result;
-  result.value = read_expr(e, text);
-  if (e.reader.syntax_error) {
-    result.ok = false;
-    result.message = capture.first_error();
-    e.reader.syntax_error = false;
-  }
-  return result;
+  return flagged_outcome<term>(e, e.reader.syntax_error, [&] { return read_expr(e, text); });
 }
 
 // expr -> chain of the loosest operator level at depth 0 | atom

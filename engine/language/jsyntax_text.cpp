@@ -86,16 +86,7 @@ std::vector<std::string> split_by(engine& e, std::string_view s, char c) {
 }
 
 outcome<std::vector<std::string>> split_pieces(engine& e, std::string_view s, char c) {
-  e.reader.syntax_error = false;
-  const first_error_capture capture(e);
-  outcome<std::vector<std::string>> result;
-  result.value = split_by(e, s, c);
-  if (e.reader.syntax_error) {
-    result.ok = false;
-    result.message = capture.first_error();
-    e.reader.syntax_error = false;
-  }
-  return result;
+  return flagged_outcome<std::vector<std::string>>(e, e.reader.syntax_error, [&] { return split_by(e, s, c); });
 }
 
 bool is_name(std::string_view s) {

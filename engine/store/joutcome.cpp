@@ -4,14 +4,25 @@
 
 namespace kav {
 
-first_error_capture::first_error_capture(engine& e) : e_(e), program_out_(*e.out) { e_.out = this; }
+output_tap::output_tap(engine& e) : e_(e), program_out_(*e.out) { e_.out = this; }
 
-first_error_capture::~first_error_capture() { e_.out = &program_out_; }
+output_tap::~output_tap() { e_.out = &program_out_; }
 
-void first_error_capture::write_line(std::string_view line) { program_out_.write_line(line); }
+void output_tap::write_line(std::string_view line) { program_out_.write_line(line); }
 
-void first_error_capture::write_block(const std::vector<std::string>& lines) {
-  program_out_.write_block(lines);
+void output_tap::write_block(const std::vector<std::string>& lines) { program_out_.write_block(lines); }
+
+void output_tap::module_error(std::string_view prefix, std::string_view message) {
+  program_out_.module_error(prefix, message);
+}
+
+void output_tap::compile_error(std::string_view text, std::string_view message, int line) {
+  program_out_.compile_error(text, message, line);
+}
+
+void output_tap::fatal(std::string_view prefix, std::string_view message) {
+  e_.out = &program_out_;  // the program ends (or a test's output throws) from here
+  program_out_.fatal(prefix, message);
 }
 
 void first_error_capture::module_error(std::string_view prefix, std::string_view message) {
@@ -19,16 +30,7 @@ void first_error_capture::module_error(std::string_view prefix, std::string_view
     first_error_.assign(prefix).append(message);
     seen_ = true;
   }
-  program_out_.module_error(prefix, message);
-}
-
-void first_error_capture::compile_error(std::string_view text, std::string_view message, int line) {
-  program_out_.compile_error(text, message, line);
-}
-
-void first_error_capture::fatal(std::string_view prefix, std::string_view message) {
-  e_.out = &program_out_;  // the program ends (or a test's output throws) from here
-  program_out_.fatal(prefix, message);
+  output_tap::module_error(prefix, message);
 }
 
 }  // namespace kav

@@ -25,18 +25,16 @@ struct outcome {
   std::string message;  // the first error written, prefix included ("Syntax - )"); empty when ok
 };
 
-// Passes every line and error of the engine's output on unchanged and in
-// order, and keeps the first error's text. Installed on an engine for the
-// duration of one entry point (it puts the program's output back when it
-// ends), so it sees only that entry point's errors.
-class first_error_capture final : public text_output {
+// The engine's output for the length of one call: installed when made, the
+// program's output put back when it ends. Every line and error passes on to
+// the program's output unchanged and in order; a tap sees the module errors
+// on their way (module_error), to keep or redirect them.
+class output_tap : public text_output {
  public:
-  explicit first_error_capture(engine& e);
-  ~first_error_capture() override;
-  first_error_capture(const first_error_capture&) = delete;
-  first_error_capture& operator=(const first_error_capture&) = delete;
-
-  const std::string& first_error() const { return first_error_; }
+  explicit output_tap(engine& e);
+  ~output_tap() override;
+  output_tap(const output_tap&) = delete;
+  output_tap& operator=(const output_tap&) = delete;
 
   void write_line(std::string_view line) override;
   void write_block(const std::vector<std::string>& lines) override;
@@ -44,11 +42,42 @@ class first_error_capture final : public text_output {
   void compile_error(std::string_view text, std::string_view message, int line) override;
   void fatal(std::string_view prefix, std::string_view message) override;
 
+ protected:
+  text_output& program_out() { return program_out_; }
+
  private:
   engine& e_;
   text_output& program_out_;
+};
+
+// Keeps the first error's text, for an entry point that reports it in its
+// outcome; it sees only that entry point's errors.
+class first_error_capture final : public output_tap {
+ public:
+  using output_tap::output_tap;
+  const std::string& first_error() const { return first_error_; }
+  void module_error(std::string_view prefix, std::string_view message) override;
+
+ private:
   std::string first_error_;
   bool seen_ = false;
 };
+
+// An entry point's outcome: `compute` runs with `flag` (one of the engine's
+// error flags) clear and its errors captured; a raised flag makes the
+// outcome a failure with the first error written, and is cleared again.
+template <class T, class Compute>
+outcome<T> flagged_outcome(engine& e, bool& flag, Compute compute) {
+  flag = false;
+  const first_error_capture capture(e);
+  outcome<T> result;
+  result.value = compute();
+  if (flag) {
+    result.ok = false;
+    result.message = capture.first_error();
+    flag = false;
+  }
+  return result;
+}
 
 }  // namespace kav
