@@ -41,14 +41,12 @@ void write_init_line(kav_window& window, const engine& e);
 // the break key between steps are the engine's stop check's (kav_stop_check).
 class kav_run_view final : public run_observer {
  public:
-  explicit kav_run_view(kav_window& window) : window_(window) {}
   void run_start(engine& e, const run_record& r) override;
   void run_step(engine& e, const run_record& r, int32_t i) override;
   void run_end(engine& e, const run_record& r) override;
 
  private:
   void append_state(const engine& e);
-  kav_window& window_;
   std::vector<std::string> buffer_;
 };
 
@@ -83,7 +81,6 @@ class kav_front final : public command_front {
       : window_(window),
         graph_run_view_(window),
         graph_carlo_view_(window),
-        run_view_(window),
         carlo_view_(window) {}
 
   kav_window& window() { return window_; }
