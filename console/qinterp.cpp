@@ -9,6 +9,7 @@
 #include "jsyntax_print.h"
 #include "jsyntax_text.h"
 #include "qinterp_analysis.h"
+#include "qinterp_dynamics.h"
 #include "qinterp_views.h"
 
 namespace kav {
@@ -79,6 +80,10 @@ constexpr kavc_command_entry commands[] = {
     {'t', {"text", "t"}, shared_command<text_command>},
     {'v', {"view", "v"}, shared_command<view_command>},
     {'w', {"lyap", "lyapunov", "w"}, shared_command<lyapunov_command>},
+    {'T', {"transient", "trans"}, shared_command<transient_command>},
+    {'L', {"lifetable", "life"}, shared_command<lifetable_command>},
+    {'R', {"ltre", "response"}, shared_command<ltre_command>},
+    {'N', {"noise", "smallnoise"}, shared_command<small_noise_command>},
     {'z', {"calc", "calculator", "z"}, calculator_command},
     {'q', {"quit", "exit", "q"}, quit_command},
     {'_', {"_"}, shared_command<memory_command>},

@@ -149,6 +149,29 @@ constexpr command_topic shared_command_topics[] = {
      "  sensitivity v x\n"
      "display sensitivity of eigenvectors to changes in variable x\n"
      "v is the name of the model vector"},
+    {'L', "lifetable or life",
+     "  lifetable a s th\n"
+     "display life table of an individual starting in stage s (default 1)\n"
+     "of matrix a, whose reproduction entries are marked with #:\n"
+     "l(x), m(x), life expectancy, longevity (l(x) < th, default 0.01),\n"
+     "probability and mean age of first reproduction"},
+    {'N', "noise or smallnoise",
+     "  noise a d T\n"
+     "display small noise approximation of log lambda_s of random matrix a,\n"
+     "mean and covariances of its entries estimated from d draws (default 10000),\n"
+     "beside log lambda_s simulated over T time steps (default 10000)"},
+    {'R', "ltre or response",
+     "  ltre a b\n"
+     "display contributions of the entries to the difference between\n"
+     "lambda of matrix b and lambda of matrix a (fixed design LTRE)\n"
+     "  ltre x1 r1 t1 .. xn rn tn\n"
+     "the same for the first model's matrix with constants x1, .., xn\n"
+     "set to r1, .., rn then to t1, .., tn; adds the contributions of x1, .., xn"},
+    {'T', "transient or trans",
+     "  transient a\n"
+     "display transient dynamics of matrix a divided by lambda:\n"
+     "reactivity, maximal amplification and attenuation, inertia,\n"
+     "Kreiss bound, as bounds and for the population vector"},
     {'t', "text or t (on/off)",
      "  text x1 .. xn\n"
      "display values of variables x1, ..., xn"},

@@ -7,6 +7,7 @@
 #include "jcommand.h"
 #include "jhelp.h"
 #include "jinterp_analysis.h"
+#include "jinterp_dynamics.h"
 #include "jinterp_graph.h"
 #include "jinterp_series.h"
 #include "jsyntax_text.h"
@@ -57,6 +58,10 @@ constexpr kav_command_entry commands[] = {
     {'m', {"montecarlo", "m"}, shared_command<montecarlo_command>},
     {'p', {"prop", "property", "p"}, kav_property_command},
     {'q', {"lyap", "lyapunov", "q"}, kav_lyapunov_command},
+    {'T', {"transient", "trans"}, kav_transient_command},
+    {'L', {"lifetable", "life"}, kav_lifetable_command},
+    {'R', {"ltre", "response"}, kav_ltre_command},
+    {'N', {"noise", "smallnoise"}, kav_small_noise_command},
     {'n', {"new", "newvar", "n"}, shared_command<newvar_command>},
     {'r', {"run", "r"}, shared_command<run_command>},
     {'s', {"sens", "sensitivity", "s"}, kav_sensitivity_command},
