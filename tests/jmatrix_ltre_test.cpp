@@ -117,6 +117,14 @@ TEST_F(ltre_test, DerivedVariableIsNoParameter) {
   EXPECT_FALSE(sink.entry);
 }
 
+TEST_F(ltre_test, RandomMatrixHasNoParameterForm) {
+  std::string model = stage3_model;
+  model.replace(model.find("defvar sj = 0.3"), 15, "defvar sj = 0.2 + rand(0.2)");
+  load_model(e, model);
+  EXPECT_EQ(drive_ltre(e, first_model_matrix(e), {{variable("f"), 2, 2.5L}}, sink).message, "matrix is random");
+  EXPECT_FALSE(sink.entry);
+}
+
 TEST_F(ltre_test, MatricesOfDifferentSizesAreRefused) {
   load_model(e, std::string(stage3_model) +
                     "\ndefmod two(2)\nmat: b\nvec: y\n\ndefmat b(2)\n1, 2\n0.5, 0\n\ndefvec y(2)\ny1, y2\n\n"

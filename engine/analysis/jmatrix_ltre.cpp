@@ -31,8 +31,10 @@ void set_parameters(engine& e, int32_t m, const std::vector<ltre_parameter>& par
   evaluate_matrix(e, m);
 }
 
-analysis_status parameter_gate(const engine& e, const std::vector<ltre_parameter>& parameters) {
+analysis_status parameter_gate(const engine& e, int32_t m, const std::vector<ltre_parameter>& parameters) {
   if (parameters.empty()) return analysis_status::failed("no parameter");
+  // A random matrix would differ between the two sets by its draws too.
+  if (is_random(e, m)) return analysis_status::failed("matrix is random");
   for (const ltre_parameter& p : parameters)
     if (e.st.vars[p.var].def.tag != tag_real)
       return analysis_status::failed("variable " + name_text(e, e.st.vars[p.var].name) + " is not a constant");
@@ -115,7 +117,7 @@ analysis_status drive_ltre(engine& e, int32_t m1, int32_t m2, ltre_sink& sink) {
 analysis_status drive_ltre(engine& e, int32_t m, const std::vector<ltre_parameter>& parameters, ltre_sink& sink) {
   reset_errors(e);
   const sink_messages messages(e, sink);
-  if (analysis_status gate = parameter_gate(e, parameters); !gate.ok) return gate;
+  if (analysis_status gate = parameter_gate(e, m, parameters); !gate.ok) return gate;
   const analysis_status status = parameter_ltre(e, m, parameters, sink);
   initialise(e);
   return status;

@@ -68,8 +68,8 @@ analysis_status drive_ltre(engine& e, int32_t m1, int32_t m2, ltre_sink& sink);
 
 // Matrix m with its parameters at the reference values, then at the
 // treatment values: the entry contributions of the two matrices, then the
-// parameter contributions. Every parameter must be a variable defined by a
-// number; the model is initialised at the end (the parameters back to their
+// parameter contributions. The matrix may not be random, every parameter
+// must be a variable defined by a number; the model is initialised at the end (the parameters back to their
 // own values).
 analysis_status drive_ltre(engine& e, int32_t m, const std::vector<ltre_parameter>& parameters, ltre_sink& sink);
 

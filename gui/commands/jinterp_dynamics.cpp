@@ -10,8 +10,10 @@ void kav_transient_command(kav_session& session, std::string_view args) {
   transient_command(session, args, kav_analysis_style);
 }
 
+// The table's lines in the transcript, l(x) and m(x) in graph window 1.
 void kav_lifetable_command(kav_session& session, std::string_view args) {
-  lifetable_command(session, args, kav_analysis_style);
+  const auto drawn = [&session](const life_table& t) { session.window.draw_life_table(session.e, t); };
+  lifetable_command(session, args, kav_analysis_style, drawn);
 }
 
 void kav_ltre_command(kav_session& session, std::string_view args) {

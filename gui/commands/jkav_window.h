@@ -13,6 +13,7 @@
 #include "jcorrel.h"
 #include "jgraph.h"
 #include "jlandscape.h"
+#include "jmatrix_lifetable.h"
 #include "jspectrum.h"
 
 namespace kav {
@@ -49,6 +50,8 @@ class kav_window : public graph_windows {
   virtual void landscape_starting(const engine& /*e*/, int32_t /*x*/, int32_t /*y*/) {}
   virtual void draw_landscape(const engine& /*e*/, const landscape_request& /*q*/,
                               const landscape_result& /*r*/) {}
+  // l(x) and m(x) of a life table against age x.
+  virtual void draw_life_table(const engine& /*e*/, const life_table& /*t*/) {}
 };
 
 }  // namespace kav

@@ -156,6 +156,12 @@ void status_correl(const engine& e, graph_data& g, int32_t lags, int32_t steps, 
   g.panels[2] = "Y: " + var_name(e, x) + "*" + var_name(e, y);
 }
 
+void status_life_table(graph_data& g, int32_t stage) {
+  g.panels[0] = "Life table from stage " + std::to_string(stage);
+  g.panels[1] = "X: age";
+  g.panels[2] = "Y: l(x), m(x)";
+}
+
 void status_landscape(const engine& e, graph_data& g, int32_t x, int32_t y) {
   g.panels[0] = "Fitness landscape";
   g.panels[1] = "X: " + var_name(e, x);

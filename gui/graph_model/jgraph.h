@@ -130,6 +130,7 @@ struct graph_data {
 
   // ---- the last picture ---------------------------------------------------
   graph_kind kind = graph_kind::none;
+  int32_t curves = 1;  // of a curve picture: points.y[1..curves]
   int32_t shown_points = graph_max_points;  // its point count, for repainting
   int32_t first_class = 1;                  // of a distribution
   real slope = 0, intercept = 0;            // of the last regression
@@ -178,6 +179,8 @@ void status_correl(const engine& e, graph_data& g, int32_t lags, int32_t steps, 
                    int32_t y);
 // A landscape over variables x and y: panels 0 to 2.
 void status_landscape(const engine& e, graph_data& g, int32_t x, int32_t y);
+// A life table from a stage: panels 0 to 2.
+void status_life_table(graph_data& g, int32_t stage);
 void status_regress(const engine& e, graph_data& g);                      // panel 6
 void status_distrib_m(const engine& e, graph_data& g, real mean, real sd);  // panel 6
 

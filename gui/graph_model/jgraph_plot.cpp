@@ -56,7 +56,7 @@ void data_ranges(const graph_data& g, graph_kind kind, int32_t n, range& xr, ran
   const int32_t first = first_point(g, kind);
   add_values(xr, p.x, first, n);
   if (kind == graph_kind::curve) {
-    add_values(yr, p.y[1], first, n);
+    for (int32_t k = 1; k <= std::clamp(g.curves, 1, graph_y_slots); ++k) add_values(yr, p.y[k], first, n);
     return;
   }
   const bool carlo = kind == graph_kind::carlo;

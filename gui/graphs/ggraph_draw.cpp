@@ -309,9 +309,12 @@ void trajectories(const canvas& c, int32_t n) {
   }
 }
 
+// The first curve in the foreground, the others in their Y slot's colour.
 void curve(const canvas& c, int32_t n) {
-  c.pen(foreground_colour(c.g));
-  polyline(c, map_curve(c, c.g.points.x, c.g.points.y[1], 0, n));
+  for (int32_t k = 1; k <= std::clamp(c.g.curves, 1, graph_y_slots); ++k) {
+    c.pen(k == 1 ? foreground_colour(c.g) : y_colour(c.g, k));
+    polyline(c, map_curve(c, c.g.points.x, c.g.points.y[k], 0, n));
+  }
 }
 
 void distribution(const canvas& c, int32_t n) {

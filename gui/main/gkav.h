@@ -218,6 +218,7 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   void draw_correlation(const engine& e, int32_t x, int32_t y,
                         const correlation_result& r) override;
   void landscape_starting(const engine& e, int32_t x, int32_t y) override;
+  void draw_life_table(const engine& e, const life_table& t) override;
   void draw_landscape(const engine& e, const landscape_request& q,
                       const landscape_result& r) override;
 

@@ -73,6 +73,7 @@ namespace {
 // Points 0..n of a curve handed over by an analysis, at most as many as a
 // window stores.
 int32_t fill_curve(graph_data& g, const std::vector<real>& xs, const std::vector<real>& ys) {
+  g.curves = 1;
   const size_t count = std::min({xs.size(), ys.size(), static_cast<size_t>(graph_max_points) + 1});
   for (size_t i = 0; i < count; ++i) {
     g.points.x[i] = xs[i];
@@ -104,6 +105,23 @@ void tform_kav::draw_correlation(const engine& e, int32_t x, int32_t y,
   status_correl(e, window.data(), r.lags, r.steps, x, y);
   erase_unless_superimposed(window);
   if (n >= 0) window.gcourb(e, n);
+  window.show_status();
+}
+
+void tform_kav::draw_life_table(const engine& e, const life_table& t) {
+  tform_graph& window = graph_form(1);
+  window.show_graph();
+  graph_data& g = window.data();
+  const size_t count = std::min(t.l.size(), static_cast<size_t>(graph_max_points) + 1);
+  for (size_t x = 0; x < count; ++x) {
+    g.points.x[x] = static_cast<real>(x);
+    g.points.y[1][x] = t.l[x];
+    g.points.y[2][x] = t.m[x];
+  }
+  g.curves = 2;
+  status_life_table(g, t.stage);
+  erase_unless_superimposed(window);
+  if (count > 0) window.gcourb(e, static_cast<int32_t>(count) - 1);
   window.show_status();
 }
 
