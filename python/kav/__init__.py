@@ -1,0 +1,18 @@
+"""kav: discrete-time population models from Python.
+
+A model is compiled from model text (a file, a string, or a numpy matrix)
+and owns its engine; runs, Monte Carlo runs and analyses return pandas
+frames and small result objects over numpy arrays::
+
+    import kav
+    m = kav.Model.from_file("examples/pva.kav")
+    course = m.run(100)                    # DataFrame indexed by t
+    mc = m.monte_carlo(50, 1000, extinction=1)
+    print(mc.models[0].extinction_probability)
+"""
+from ._errors import CompileError, EvaluationError, KavError, KavWarning
+from ._model import Model
+from ._results import (CarloResult, ModelReport, PropertiesResult, SensitivityResult)
+
+__all__ = ["Model", "CompileError", "EvaluationError", "KavError", "KavWarning",
+           "CarloResult", "ModelReport", "PropertiesResult", "SensitivityResult"]

@@ -1,0 +1,303 @@
+"""The Model class: one compiled model with its own engine."""
+import os
+
+import numpy as np
+import pandas as pd
+
+from . import _kav
+from ._errors import CompileError
+from ._matrix import matrix_model_text
+from ._output import check_count, check_dtype, convert, settle
+from ._results import (CarloResult, PropertiesResult, SensitivityResult)
+
+
+def _decimal(value):
+    """A number as model text that reads back to the same 80-bit value."""
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, float, np.integer, np.floating)):
+        raise TypeError(f"a number or an expression text expected, not {type(value).__name__}")
+    x = np.asarray(value, dtype=np.longdouble)
+    if not np.isfinite(x):
+        raise ValueError(f"a finite number expected, not {value}")
+    return _kav.decimal(x)
+
+
+def _progress_callback(progress):
+    if progress is not None and not callable(progress):
+        raise TypeError("progress must be callable: progress(done, total, unit)")
+    return progress
+
+
+class Model:
+    """A compiled model. Make one with from_file, from_string or from_matrix."""
+
+    def __init__(self, engine):
+        self._engine = engine
+
+    # ---- making a model ----------------------------------------------------
+
+    @classmethod
+    def from_string(cls, text):
+        """Compiles model text; raises CompileError at its first error."""
+        if not isinstance(text, str):
+            raise TypeError(f"model text must be a str, not {type(text).__name__}")
+        engine = _kav.Engine(text)
+        error = engine.compile_error
+        engine.take_output()
+        if error is not None:
+            raise CompileError(*error)
+        return cls(engine)
+
+    @classmethod
+    def from_file(cls, path):
+        """Compiles a model file."""
+        with open(os.fspath(path), encoding="latin-1") as f:
+            return cls.from_string(f.read())
+
+    @classmethod
+    def from_matrix(cls, A, reproduction=None, names=None, population=None):
+        """A matrix model of the square matrix A (the model's matrix is
+        named "a", its vector "n", its model "pop").
+
+        reproduction: a boolean mask of A's reproduction entries, or a
+        matrix F of fertilities (then the model's matrix is A + F, the
+        entries where F is not 0 marked as reproduction). names: the
+        classes' variable names (default n1, n2, ...). population: the
+        starting population (default 1 in every class)."""
+        return cls.from_string(matrix_model_text(A, reproduction, names, population, _decimal))
+
+    # ---- state -------------------------------------------------------------
+
+    def _find(self, name, kinds=None):
+        if not isinstance(name, str):
+            raise TypeError(f"a name must be a str, not {type(name).__name__}")
+        kind, index = self._engine.resolve(name.strip().lower())
+        if index == 0:
+            raise KeyError(f"no object named {name!r} in the model")
+        if kinds is not None and kind not in kinds:
+            raise TypeError(f"{name!r} is a {kind}, not a {' or '.join(kinds)}")
+        return kind, index
+
+    def __getitem__(self, name):
+        """The current value of a variable, relation or model (its
+        population), or a vector's or matrix's values as an array."""
+        kind, index = self._find(name, ("variable", "relation", "model", "vector", "matrix"))
+        return convert(self._engine.value(kind, index), np.float64)
+
+    def get(self, name, dtype=np.float64):
+        """As m[name], in the given dtype (numpy.longdouble keeps 80 bits)."""
+        kind, index = self._find(name, ("variable", "relation", "model", "vector", "matrix"))
+        return convert(self._engine.value(kind, index), check_dtype(dtype))
+
+    def __setitem__(self, name, value):
+        """m["x"] = 0.9 or m["x"] = "expression": as the change command."""
+        self._find(name, ("variable",))
+        self.change(name, value)
+
+    def __contains__(self, name):
+        return isinstance(name, str) and self._engine.resolve(name.strip().lower())[1] != 0
+
+    def change(self, name, definition):
+        """Gives a variable a new definition (a number or an expression
+        text) and sets time 0, as the change command does."""
+        text = definition if isinstance(definition, str) else _decimal(definition)
+        self._command("change", f"{name} {text}")
+
+    def newvar(self, name, definition):
+        """A new variable, as the newvar command makes it."""
+        text = definition if isinstance(definition, str) else _decimal(definition)
+        self._command("newvar", f"{name} {text}")
+
+    def matrix(self, name=None, dtype=np.float64):
+        """A matrix's current values (the only one's when name is None)."""
+        index = self._matrix_index(name)
+        return convert(self._engine.value("matrix", index), check_dtype(dtype))
+
+    def vector(self, name, dtype=np.float64):
+        kind, index = self._find(name, ("vector",))
+        return convert(self._engine.value(kind, index), check_dtype(dtype))
+
+    def reproduction_entries(self, name=None):
+        """The marked entries of a matrix, as (row, column) pairs from 0."""
+        return list(self._engine.marks(self._matrix_index(name)))
+
+    def names(self, kind="variable"):
+        """The names of the model's variables (or "vector", "matrix",
+        "model", "relation" objects), in the model's order."""
+        if kind not in ("variable", "vector", "matrix", "model", "relation"):
+            raise ValueError(f"unknown kind {kind!r}")
+        return list(self._engine.names(kind))
+
+    @property
+    def time(self):
+        """The time t: steps since the last initialisation."""
+        return self._engine.time
+
+    def reset(self, seed=None):
+        """Sets time 0 (the init command); with a seed, seeds the model's
+        generator first (init n; 0 or less: the default seed)."""
+        if seed is None:
+            self._command("init", "")
+        else:
+            self._command("init", str(check_count("seed", seed, -2147483647)))
+
+    init = reset
+
+    @property
+    def seed(self):
+        raise AttributeError("seed is write-only: set it with m.seed = n or m.reset(seed=n)")
+
+    @seed.setter
+    def seed(self, n):
+        self.reset(seed=n)
+
+    @property
+    def fast_variates(self):
+        """Fast variates (same laws, other numbers), as kavc's --variates fast."""
+        return self._engine.fast_variates
+
+    @fast_variates.setter
+    def fast_variates(self, on):
+        self._engine.fast_variates = bool(on)
+
+    @property
+    def threads(self):
+        """Threads of a Monte Carlo run (0: one per core), as kavc's --threads."""
+        return self._engine.threads
+
+    @threads.setter
+    def threads(self, n):
+        self._engine.threads = _threads(n)
+
+    def tobs(self, n):
+        """The first time steps the time statistics ignore."""
+        self._command("tobs", str(check_count("tobs", n, 0)))
+
+    def _command(self, word, args):
+        self._engine.command(word, args.strip().lower())
+        return settle(self._engine)
+
+    def _matrix_index(self, name):
+        if name is not None:
+            return self._find(name, ("matrix",))[1]
+        matrices = self.names("matrix")
+        if len(matrices) == 1:
+            return self._engine.resolve(matrices[0])[1]
+        if not matrices:
+            raise ValueError("the model has no matrix")
+        raise ValueError(f"the model has {len(matrices)} matrices: name one of {', '.join(matrices)}")
+
+    # ---- runs ----------------------------------------------------------------
+
+    def _variables(self, variables):
+        if variables is None:
+            return list(self._engine.text_variables())
+        if isinstance(variables, str):
+            variables = [variables]
+        return [self._find(v, ("variable",))[1] for v in variables]
+
+    def _column_names(self, indices):
+        names = self.names("variable")
+        lookup = {self._engine.resolve(n)[1]: n for n in names}
+        return [lookup.get(i, f"v{i}") for i in indices]
+
+    def run(self, T, every=1, variables=None, progress=None, dtype=np.float64):
+        """Runs the models T steps from their current state (the run
+        command); returns the time course, a DataFrame indexed by t with a
+        column per variable (default: those a run writes), a row at the
+        start and every `every` steps."""
+        dtype = check_dtype(dtype)
+        steps = check_count("T", T, 0)
+        every = check_count("every", every, 1)
+        indices = self._variables(variables)
+        raw = self._engine.run(steps, every, indices, _progress_callback(progress))
+        settle(self._engine)
+        return _course_frame(raw, self._column_names(indices), dtype)
+
+    def parameter_run(self, name, start, stop, step, T, every=1, variables=None, progress=None,
+                      dtype=np.float64):
+        """A run of T steps for each value start, start + step, ... <= stop
+        of a variable (param, then run), the models set back at time 0
+        afterwards; a long frame with a column for the variable's value."""
+        dtype = check_dtype(dtype)
+        steps = check_count("T", T, 0)
+        every = check_count("every", every, 1)
+        indices = self._variables(variables)
+        self._find(name, ("variable",))
+        self._command("param", f"{name} {_decimal(start)} {_decimal(stop)} {_decimal(step)}")
+        raw = self._engine.run(steps, every, indices, _progress_callback(progress))
+        settle(self._engine)
+        frame = _course_frame(raw, self._column_names(indices), dtype).reset_index()
+        frame.insert(0, name.strip().lower(), convert(raw["parameter"], dtype))
+        return frame
+
+    def monte_carlo(self, T, M, extinction=None, escape=None, threads=None, seed=None,
+                    progress=None, dtype=np.float64):
+        """M trajectories of T steps (the montecarlo command with its
+        thresholds); threads as kavc's --threads (None: the model's
+        setting), seed as init n before the run. Returns a CarloResult."""
+        dtype = check_dtype(dtype)
+        args = [str(check_count("T", T, 1)), str(check_count("M", M, 1))]
+        if extinction is not None or escape is not None:
+            args.append(_decimal(self._engine.extinction_threshold if extinction is None else extinction))
+        if escape is not None:
+            args.append(_decimal(escape))
+        threads = self.threads if threads is None else _threads(threads)
+        if seed is not None:
+            self.reset(seed=seed)
+        raw = self._engine.monte_carlo(" ".join(args), threads, _progress_callback(progress))
+        settle(self._engine)
+        if not raw:
+            raise RuntimeError("the Monte Carlo run was broken off")
+        return CarloResult.from_engine(raw, dtype)
+
+    # ---- analyses --------------------------------------------------------------
+
+    def properties(self, name=None, dtype=np.float64):
+        """The properties of a projection matrix (prop): classification,
+        eigenvalues, lambda, stable vectors, demography, return times."""
+        dtype = check_dtype(dtype)
+        raw = self._engine.properties(self._matrix_index(name))
+        settle(self._engine)
+        if not raw["ok"]:
+            from ._errors import EvaluationError
+            raise EvaluationError("Matrix - " + raw["status"])
+        return PropertiesResult.from_engine(raw, dtype)
+
+    def sensitivities(self, name=None, variable=None, dtype=np.float64):
+        """Sensitivities and elasticities of lambda to the entries of a
+        matrix, or to a variable (sens a, sens a x)."""
+        dtype = check_dtype(dtype)
+        m = self._matrix_index(name)
+        x = 0 if variable is None else self._find(variable, ("variable",))[1]
+        raw = self._engine.sensitivities(m, x)
+        settle(self._engine)
+        if not raw["ok"]:
+            from ._errors import EvaluationError
+            raise EvaluationError("Matrix - " + raw["status"])
+        return SensitivityResult.from_engine(raw, variable, dtype)
+
+    def evaluate(self, expression, dtype=np.float64):
+        """The value of an expression at the current state (calc)."""
+        if not isinstance(expression, str):
+            raise TypeError(f"an expression text expected, not {type(expression).__name__}")
+        value = self._engine.evaluate(expression)
+        settle(self._engine, errors=("Syntax - ",), evaluation=("Eval - ", "Math - "))
+        return convert(value, check_dtype(dtype))
+
+    def __repr__(self):
+        models = self.names("model")
+        return f"<kav.Model {', '.join(models) or '(no model)'} at t = {self.time}>"
+
+
+def _threads(n):
+    n = check_count("threads", n, 0)
+    if n > 256:
+        raise ValueError(f"threads must be at most 256, not {n}")
+    return n
+
+
+def _course_frame(raw, columns, dtype):
+    values = convert(raw["values"], dtype)
+    frame = pd.DataFrame(values.reshape(len(raw["t"]), len(columns)), columns=columns,
+                         index=pd.Index(np.asarray(raw["t"]), name="t"))
+    return frame
