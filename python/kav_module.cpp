@@ -15,8 +15,11 @@ PYBIND11_MODULE(_kav, module) {
   module.doc() = "The engine of kav, one model per Engine object.";
   py::register_exception<kav::store_exhausted>(module, "StoreExhausted", PyExc_MemoryError);
   module.def(
-      "decimal", [](const kav::real_array& x) { return kav::exact_decimal(*x.data()); }, py::arg("x"),
-      "The plain decimal the model reader reads back to exactly x (a 0-d longdouble array).");
+      "decimal", [](const kav::real_array& x) { return kav::nearest_decimal(*x.data()); }, py::arg("x"),
+      "The plain decimal the model reader reads back nearest to x (a 0-d longdouble array).");
+  module.def(
+      "exact_text", [](const kav::real_array& x) { return kav::exact_text(*x.data()); }, py::arg("x"),
+      "Model text whose value is exactly x (a 0-d longdouble array).");
   py::class_<kav::script_model>(module, "Engine")
       .def(py::init<const std::string&>(), py::arg("text"))
       .def_property_readonly("compile_error", &kav::script_model::compile_error)

@@ -31,8 +31,11 @@ real_array real_square_of(const Matrix& a, int32_t n) {
 }
 
 // The shortest plain decimal ("-0.35", "12", no exponent) that the model
-// reader reads back to exactly x; the closest one found when none does.
-// x must be finite.
-std::string exact_decimal(real x);
+// reader reads back to exactly x; the closest one found when none does
+// (the reader's rounding skips some values). x must be finite.
+std::string nearest_decimal(real x);
+// Model text whose value is exactly x: that decimal, or when it is not
+// exact, the decimal plus or minus its remainder ("(0.3333+0.00...)").
+std::string exact_text(real x);
 
 }  // namespace kav

@@ -11,14 +11,25 @@ from ._output import check_count, check_dtype, convert, settle
 from ._results import (CarloResult, PropertiesResult, SensitivityResult)
 
 
-def _decimal(value):
-    """A number as model text that reads back to the same 80-bit value."""
+def _number(value):
+    """A number as a finite 0-d longdouble array."""
     if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, float, np.integer, np.floating)):
         raise TypeError(f"a number or an expression text expected, not {type(value).__name__}")
     x = np.asarray(value, dtype=np.longdouble)
     if not np.isfinite(x):
         raise ValueError(f"a finite number expected, not {value}")
-    return _kav.decimal(x)
+    return x
+
+
+def _decimal(value):
+    """A number as a plain decimal (what a command's number arguments
+    take): the one the model reader reads back nearest to it."""
+    return _kav.decimal(_number(value))
+
+
+def _exact(value):
+    """A number as model text whose value is exactly the same 80 bits."""
+    return _kav.exact_text(_number(value))
 
 
 def _progress_callback(progress):
@@ -63,7 +74,7 @@ class Model:
         entries where F is not 0 marked as reproduction). names: the
         classes' variable names (default n1, n2, ...). population: the
         starting population (default 1 in every class)."""
-        return cls.from_string(matrix_model_text(A, reproduction, names, population, _decimal))
+        return cls.from_string(matrix_model_text(A, reproduction, names, population, _exact))
 
     # ---- state -------------------------------------------------------------
 
@@ -99,12 +110,12 @@ class Model:
     def change(self, name, definition):
         """Gives a variable a new definition (a number or an expression
         text) and sets time 0, as the change command does."""
-        text = definition if isinstance(definition, str) else _decimal(definition)
+        text = definition if isinstance(definition, str) else _exact(definition)
         self._command("change", f"{name} {text}")
 
     def newvar(self, name, definition):
         """A new variable, as the newvar command makes it."""
-        text = definition if isinstance(definition, str) else _decimal(definition)
+        text = definition if isinstance(definition, str) else _exact(definition)
         self._command("newvar", f"{name} {text}")
 
     def matrix(self, name=None, dtype=np.float64):
@@ -167,6 +178,13 @@ class Model:
     @threads.setter
     def threads(self, n):
         self._engine.threads = _threads(n)
+
+    def text(self, *names):
+        """The variables a run writes by default and whose means a Monte
+        Carlo run reports at T (the text command); none: text off."""
+        for name in names:
+            self._find(name, ("variable",))
+        self._command("text", " ".join(names))
 
     def tobs(self, n):
         """The first time steps the time statistics ignore."""
