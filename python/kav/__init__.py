@@ -12,7 +12,8 @@ frames and small result objects over numpy arrays::
 """
 from ._errors import CompileError, EvaluationError, KavError, KavWarning
 from ._model import Model
-from ._results import (CarloResult, ModelReport, PropertiesResult, SensitivityResult)
+from ._results import (CarloResult, ModelReport, ParameterRunFrame, PropertiesResult,
+                       SensitivityResult)
 
 __all__ = ["Model", "CompileError", "EvaluationError", "KavError", "KavWarning",
-           "CarloResult", "ModelReport", "PropertiesResult", "SensitivityResult"]
+           "CarloResult", "ModelReport", "ParameterRunFrame", "PropertiesResult", "SensitivityResult"]

@@ -8,7 +8,7 @@ from . import _kav
 from ._errors import CompileError
 from ._matrix import matrix_model_text
 from ._output import check_count, check_dtype, convert, settle
-from ._results import (CarloResult, PropertiesResult, SensitivityResult)
+from ._results import (CarloResult, ParameterRunFrame, PropertiesResult, SensitivityResult)
 
 
 def _number(value):
@@ -246,7 +246,7 @@ class Model:
         settle(self._engine)
         frame = _course_frame(raw, self._column_names(indices), dtype).reset_index()
         frame.insert(0, name.strip().lower(), convert(raw["parameter"], dtype))
-        return frame
+        return ParameterRunFrame(frame)
 
     def monte_carlo(self, T, M, extinction=None, escape=None, threads=None, seed=None,
                     progress=None, dtype=np.float64):

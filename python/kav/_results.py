@@ -37,6 +37,23 @@ class _Result:
         return f"{type(self).__name__}({parts})"
 
 
+class ParameterRunFrame(pd.DataFrame):
+    """The long frame of a parameter run: the parameter's value, t, then a
+    column per variable. Anything derived from it is a plain DataFrame."""
+
+    @property
+    def _constructor(self):
+        return pd.DataFrame
+
+    def plot(self, variable=None, ax=None):
+        """A curve of the variable (default: the first) against t per value
+        of the parameter; returns the axes."""
+        from ._plot import plot_parameter_run
+        parameter = self.columns[0]
+        variable = self.columns[2] if variable is None else variable
+        return plot_parameter_run(self, parameter, variable, ax)
+
+
 def _estimate(pair, dtype):
     """(mean, SE) with SE None when there is none."""
     if pair is None:
