@@ -31,6 +31,21 @@ PYBIND11_MODULE(_kav, module) {
            py::arg("progress"))
       .def("properties", &kav::script_model::properties, py::arg("matrix"))
       .def("sensitivities", &kav::script_model::sensitivities, py::arg("matrix"), py::arg("variable"))
+      .def("spectrum", &kav::script_model::spectrum, py::arg("var"), py::arg("values"), py::arg("progress"))
+      .def("correlation", &kav::script_model::correlation, py::arg("x"), py::arg("y"), py::arg("lags"),
+           py::arg("steps"), py::arg("progress"))
+      .def("lyapunov", &kav::script_model::lyapunov, py::arg("model"), py::arg("steps"), py::arg("lag"),
+           py::arg("progress"))
+      .def("stochastic_sensitivities", &kav::script_model::stochastic_sensitivities, py::arg("matrix"),
+           py::arg("variable"), py::arg("steps"), py::arg("progress"))
+      .def("landscape", &kav::script_model::landscape, py::arg("matrix"), py::arg("x"), py::arg("y"),
+           py::arg("x_min"), py::arg("x_max"), py::arg("y_min"), py::arg("y_max"), py::arg("progress"))
+      .def("multisite", &kav::script_model::multisite, py::arg("matrix"), py::arg("sites"))
+      .def("age", &kav::script_model::age, py::arg("matrix"))
+      .def("confidence_entries", &kav::script_model::confidence_entries, py::arg("matrix"), py::arg("sigma"),
+           py::arg("z"))
+      .def("confidence_parameters", &kav::script_model::confidence_parameters, py::arg("matrix"),
+           py::arg("sigmas"), py::arg("z"))
       .def("evaluate", &kav::script_model::evaluate, py::arg("text"))
       .def("resolve", &kav::script_model::resolve_name, py::arg("name"))
       .def("names", &kav::script_model::names, py::arg("kind"))

@@ -10,6 +10,7 @@
 #include "script_analyses.h"
 #include "script_numbers.h"
 #include "script_runs.h"
+#include "script_series.h"
 
 namespace py = pybind11;
 
@@ -141,6 +142,80 @@ py::dict script_model::sensitivities(int32_t m, int32_t x) {
   out["ok"] = status.ok;
   out["status"] = status.message;
   return out;
+}
+
+py::dict script_model::spectrum(int32_t var, int32_t values, py::object progress) {
+  spectrum_result r;
+  call(std::move(progress), [&] { r = power_spectrum(*e_, var, values); });
+  return spectrum_dict(r);
+}
+
+py::dict script_model::correlation(int32_t x, int32_t y, int32_t lags, int32_t steps, py::object progress) {
+  correlation_result r;
+  call(std::move(progress), [&] { r = cross_correlation_run(*e_, x, y, lags, steps); });
+  return correlation_dict(r);
+}
+
+py::dict script_model::lyapunov(int32_t model, int32_t steps, int32_t lag, py::object progress) {
+  lyapunov_recorder recorder;
+  analysis_status status;
+  call(std::move(progress), [&] { status = drive_lyapunov(*e_, model, steps, lag, recorder); });
+  py::dict out = recorder.to_dict();
+  out["ok"] = status.ok;
+  out["status"] = status.message;
+  return out;
+}
+
+py::dict script_model::stochastic_sensitivities(int32_t m, int32_t x, int32_t steps, py::object progress) {
+  stochastic_recorder recorder;
+  analysis_status status;
+  call(std::move(progress), [&] { status = drive_stochastic(*e_, m, x, steps, recorder); });
+  py::dict out = status.ok ? stochastic_dict(recorder.result()) : py::dict();
+  out["ok"] = status.ok;
+  out["status"] = status.message;
+  return out;
+}
+
+py::dict script_model::landscape(int32_t m, int32_t x, int32_t y, real x_min, real x_max, real y_min,
+                                 real y_max, py::object progress) {
+  const landscape_request request{m, x, y, x_min, x_max, y_min, y_max};
+  landscape_result r;
+  call(std::move(progress), [&] { r = fitness_landscape(*e_, request); });
+  return landscape_dict(r);
+}
+
+py::dict script_model::multisite(int32_t m, int32_t sites) {
+  multisite_result r;
+  call(py::none(), [&] { r = multisite_properties(*e_, m, sites); });
+  return multisite_dict(r);
+}
+
+py::dict script_model::age(int32_t m) {
+  age_result r;
+  call(py::none(), [&] { r = age_properties(*e_, m); });
+  return age_dict(r);
+}
+
+py::dict script_model::confidence_entries(int32_t m, const py::array_t<real>& sigma, real z) {
+  const int32_t n = e_->st.mats[m].size;
+  if (sigma.ndim() != 2 || sigma.shape(0) != n || sigma.shape(1) != n)
+    throw py::value_error("sigma must be a " + std::to_string(n) + " x " + std::to_string(n) + " array");
+  result_matrix sigmas = new_result_matrix(n);
+  const auto view = sigma.unchecked<2>();
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j) sigmas[i][j] = view(i - 1, j - 1);
+  confint_result r;
+  call(py::none(), [&] { r = confint_entries(*e_, m, sigmas, z); });
+  return confint_dict(r);
+}
+
+py::dict script_model::confidence_parameters(int32_t m, const std::vector<std::pair<int32_t, real>>& sigmas,
+                                             real z) {
+  std::vector<confint_parameter> parameters;
+  for (const auto& [var, sigma] : sigmas) parameters.push_back({var, sigma});
+  confint_result r;
+  call(py::none(), [&] { r = confint_parameters(*e_, m, parameters, z); });
+  return confint_dict(r);
 }
 
 py::object script_model::evaluate(const std::string& text) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include "jcommand.h"
@@ -64,6 +65,22 @@ class script_model {
   // prop of matrix m; sens of matrix m to its entries (x = 0) or variable x.
   pybind11::dict properties(int32_t m);
   pybind11::dict sensitivities(int32_t m, int32_t x);
+  // The analyses that step the model from its current state.
+  pybind11::dict spectrum(int32_t var, int32_t values, pybind11::object progress);
+  pybind11::dict correlation(int32_t x, int32_t y, int32_t lags, int32_t steps, pybind11::object progress);
+  pybind11::dict lyapunov(int32_t model, int32_t steps, int32_t lag, pybind11::object progress);
+  pybind11::dict stochastic_sensitivities(int32_t m, int32_t x, int32_t steps, pybind11::object progress);
+  pybind11::dict landscape(int32_t m, int32_t x, int32_t y, real x_min, real x_max, real y_min,
+                           real y_max, pybind11::object progress);
+  // The analyses of a stage matrix at its current value.
+  pybind11::dict multisite(int32_t m, int32_t sites);
+  pybind11::dict age(int32_t m);
+  // Confidence intervals of lambda from the entries' standard deviations
+  // (an n x n array), or from variables' ((variable, sigma) pairs).
+  pybind11::dict confidence_entries(int32_t m, const pybind11::array_t<real>& sigma, real z);
+  pybind11::dict confidence_parameters(int32_t m, const std::vector<std::pair<int32_t, real>>& sigmas,
+                                       real z);
+
   // The value of an expression; None after a syntax or evaluation error.
   pybind11::object evaluate(const std::string& text);
 

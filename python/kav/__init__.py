@@ -10,10 +10,14 @@ frames and small result objects over numpy arrays::
     mc = m.monte_carlo(50, 1000, extinction=1)
     print(mc.models[0].extinction_probability)
 """
+from ._analyses import (AgeResult, ConfidenceResult, CorrelationResult, LandscapeResult,
+                        LyapunovResult, MultisiteResult, SpectrumResult, StochasticSensitivityResult)
 from ._errors import CompileError, EvaluationError, KavError, KavWarning
 from ._model import Model
 from ._results import (CarloResult, ModelReport, ParameterRunFrame, PropertiesResult,
                        SensitivityResult)
 
 __all__ = ["Model", "CompileError", "EvaluationError", "KavError", "KavWarning",
+           "AgeResult", "ConfidenceResult", "CorrelationResult", "LandscapeResult", "LyapunovResult",
+           "MultisiteResult", "SpectrumResult", "StochasticSensitivityResult",
            "CarloResult", "ModelReport", "ParameterRunFrame", "PropertiesResult", "SensitivityResult"]

@@ -8,6 +8,8 @@ from . import _kav
 from ._errors import CompileError
 from ._matrix import matrix_model_text
 from ._output import check_count, check_dtype, convert, settle
+from ._analyses import (AgeResult, ConfidenceResult, CorrelationResult, LandscapeResult,
+                        LyapunovResult, MultisiteResult, SpectrumResult, StochasticSensitivityResult)
 from ._results import (CarloResult, ParameterRunFrame, PropertiesResult, SensitivityResult)
 
 
@@ -294,6 +296,126 @@ class Model:
             raise EvaluationError("Matrix - " + raw["status"])
         return SensitivityResult.from_engine(raw, variable, dtype)
 
+    def _analysis_failed(self, raw, key="status"):
+        from ._errors import EvaluationError
+        raise EvaluationError("Matrix - " + raw[key])
+
+    def _model_index(self, name):
+        if name is None:
+            models = self.names("model")
+            if not models:
+                raise ValueError("the model file declared no model")
+            return models[0], 1
+        return name, self._find(name, ("model",))[1]
+
+    def stochastic_sensitivities(self, T, name=None, variable=None, progress=None, dtype=np.float64):
+        """The sensitivities of lambda averaged over T steps of a run from
+        the current state (the model stays T steps further on)."""
+        dtype = check_dtype(dtype)
+        steps = check_count("T", T, 1)
+        m = self._matrix_index(name)
+        x = 0 if variable is None else self._find(variable, ("variable",))[1]
+        raw = self._engine.stochastic_sensitivities(m, x, steps, _progress_callback(progress))
+        settle(self._engine)
+        if not raw["ok"]:
+            from ._errors import EvaluationError
+            raise EvaluationError(raw["status"])
+        return StochasticSensitivityResult.from_engine(variable, raw, dtype)
+
+    def lyapunov(self, model=None, T=1000, every=100, progress=None, dtype=np.float64):
+        """The largest Lyapunov exponent of a model along its trajectory
+        from the current state, estimated every `every` steps over T
+        (lyap: 1000 steps, every 100)."""
+        dtype = check_dtype(dtype)
+        name, index = self._model_index(model)
+        raw = self._engine.lyapunov(index, check_count("T", T, 1), check_count("every", every, 1),
+                                    _progress_callback(progress))
+        settle(self._engine)
+        if not raw["ok"]:
+            from ._errors import EvaluationError
+            raise EvaluationError(raw["status"])
+        return LyapunovResult.from_engine(name, raw, dtype)
+
+    def spectrum(self, variable, values=256, progress=None, dtype=np.float64):
+        """The power spectrum of a variable over `values` values (a power
+        of 2, at least 4) of a run from the current state."""
+        dtype = check_dtype(dtype)
+        count = check_count("values", values, 4)
+        if count & (count - 1):
+            raise ValueError(f"values must be a power of 2, not {count}")
+        index = self._find(variable, ("variable",))[1]
+        raw = self._engine.spectrum(index, count, _progress_callback(progress))
+        settle(self._engine)
+        return SpectrumResult.from_engine(variable, raw, dtype)
+
+    def correlation(self, x, y=None, lags=10, T=100, progress=None, dtype=np.float64):
+        """The lagged covariances of x and y (y None: x with its own past)
+        for lags 0..lags-1 over T steps of a run from the current state."""
+        dtype = check_dtype(dtype)
+        y = x if y is None else y
+        first, second = self._find(x, ("variable",))[1], self._find(y, ("variable",))[1]
+        lags, steps = check_count("lags", lags, 1), check_count("T", T, 1)
+        if lags >= steps:
+            raise ValueError(f"lags must be less than T ({lags} >= {steps})")
+        raw = self._engine.correlation(first, second, lags, steps, _progress_callback(progress))
+        settle(self._engine)
+        return CorrelationResult.from_engine(x, y, raw, dtype)
+
+    def landscape(self, x, y, x_range, y_range, name=None, progress=None, dtype=np.float64):
+        """The fitness landscape of lambda over x in x_range and y in
+        y_range ((min, max) each): contour lines of constant lambda. X and
+        Y keep their definitions and the model is initialised at the end."""
+        dtype = check_dtype(dtype)
+        m = self._matrix_index(name)
+        xi, yi = self._find(x, ("variable",))[1], self._find(y, ("variable",))[1]
+        (x_min, x_max), (y_min, y_max) = (_range("x_range", x_range), _range("y_range", y_range))
+        raw = self._engine.landscape(m, xi, yi, x_min, x_max, y_min, y_max, _progress_callback(progress))
+        settle(self._engine)
+        if raw["status"] != "done":
+            from ._errors import EvaluationError
+            raise EvaluationError(f"Matrix - no landscape: {raw['status'].replace('_', ' ')}")
+        return LandscapeResult.from_engine(x, y, raw, dtype)
+
+    def multisite(self, sites, name=None, dtype=np.float64):
+        """The multisite analysis of a matrix for a number of sites."""
+        dtype = check_dtype(dtype)
+        raw = self._engine.multisite(self._matrix_index(name), check_count("sites", sites, 1))
+        settle(self._engine)
+        if not raw["ok"] or "renewal" not in raw:
+            from ._errors import EvaluationError
+            raise EvaluationError("Matrix - " + (raw["message"] or "no multisite figures"))
+        return MultisiteResult.from_engine(raw, dtype)
+
+    def age(self, name=None, dtype=np.float64):
+        """Ages from a stage-classified matrix."""
+        dtype = check_dtype(dtype)
+        raw = self._engine.age(self._matrix_index(name))
+        settle(self._engine)
+        if not raw["ok"]:
+            from ._errors import EvaluationError
+            raise EvaluationError("Matrix - " + (raw["message"] or "dominant eigenvalue <= 0"))
+        return AgeResult.from_engine(raw, dtype)
+
+    def confidence_interval(self, sigma=None, z=1.0, name=None, dtype=np.float64):
+        """A first-order confidence interval of lambda: sigma an n x n
+        array of the entries' standard deviations (None: 0.1 for every
+        positive entry), or a dict of variables' standard deviations."""
+        dtype = check_dtype(dtype)
+        m = self._matrix_index(name)
+        z = float(z)
+        if isinstance(sigma, dict):
+            pairs = [(self._find(v, ("variable",))[1], float(s)) for v, s in sigma.items()]
+            raw = self._engine.confidence_parameters(m, pairs, z)
+        else:
+            if sigma is None:
+                sigma = np.where(self._engine.value("matrix", m) > 0, 0.1, 0.0)
+            raw = self._engine.confidence_entries(m, np.asarray(sigma, dtype=np.longdouble), z)
+        settle(self._engine)
+        if not raw["ok"] or not raw["computed"]:
+            from ._errors import EvaluationError
+            raise EvaluationError("Matrix - " + (raw["message"] or "no interval"))
+        return ConfidenceResult.from_engine(raw, dtype)
+
     def evaluate(self, expression, dtype=np.float64):
         """The value of an expression at the current state (calc)."""
         if not isinstance(expression, str):
@@ -305,6 +427,16 @@ class Model:
     def __repr__(self):
         models = self.names("model")
         return f"<kav.Model {', '.join(models) or '(no model)'} at t = {self.time}>"
+
+
+def _range(name, pair):
+    try:
+        low, high = (float(v) for v in pair)
+    except (TypeError, ValueError):
+        raise TypeError(f"{name} must be a pair of numbers (min, max)") from None
+    if not low < high:
+        raise ValueError(f"{name} must have min < max, not {pair}")
+    return low, high
 
 
 def _threads(n):

@@ -38,3 +38,24 @@ def plot_parameter_run(frame, parameter, variable, ax):
     ax.set_ylabel(variable)
     ax.legend()
     return ax
+
+
+def plot_spectrum(result, ax):
+    ax = _axes(ax)
+    ax.plot(result.frequency.astype(float), result.log_power.astype(float))
+    ax.set_xlabel("frequency (cycles per step)")
+    ax.set_ylabel(f"log10 power of {result.variable}")
+    ax.set_title(f"spectral exponent {float(result.exponent):.4f}")
+    return ax
+
+
+def plot_landscape(result, ax):
+    ax = _axes(ax)
+    for level, rows in result.contours.groupby("level", sort=True):
+        ax.plot(rows["x"].to_numpy(dtype=float), rows["y"].to_numpy(dtype=float), ".", markersize=2,
+                label=f"lambda = {float(level):.4g}")
+    ax.plot([float(result.x0)], [float(result.y0)], "k+", markersize=10, label="current point")
+    ax.set_xlabel(result.x_name)
+    ax.set_ylabel(result.y_name)
+    ax.legend(fontsize="small")
+    return ax
