@@ -175,7 +175,7 @@ class PropertiesResult(_Result):
     w: Optional[np.ndarray] = None
     v: Optional[np.ndarray] = None
     demography: Optional[dict] = None
-    return_times: Optional[pd.DataFrame] = None
+    transitions: Optional[dict] = field(default=None, repr=False)
 
     @classmethod
     def from_engine(cls, raw, dtype):
@@ -194,14 +194,26 @@ class PropertiesResult(_Result):
                                  for k, v in raw["demography"].items()}
         if "return_times" in raw:
             times = raw["return_times"]
-            frequency = convert(times["frequency"], dtype)
-            with np.errstate(divide="ignore"):
-                return_time = np.where(frequency > 0, 1 / np.where(frequency > 0, frequency, 1), np.inf)
-            result.return_times = pd.DataFrame({
-                "from": np.asarray(times["from"]), "to": np.asarray(times["to"]),
-                "frequency": frequency, "return_time": return_time.astype(frequency.dtype),
-                "stationary": convert(times["stationary"], dtype)})
+            result.transitions = {"from": np.asarray(times["from"]), "to": np.asarray(times["to"]),
+                                  "frequency": convert(times["frequency"], dtype),
+                                  "stationary": convert(times["stationary"], dtype)}
         return result
+
+    @property
+    def return_times(self):
+        """The transitions of the associated Markov chain: from, to, their
+        long-run frequency, the return time 1 / frequency and the
+        stationary probability of `to` (None without a chain); made when
+        asked, as a frame costs more than the analysis."""
+        if self.transitions is None:
+            return None
+        frequency = self.transitions["frequency"]
+        positive = frequency > 0
+        return_time = np.full(frequency.shape, np.inf, dtype=frequency.dtype)
+        return_time[positive] = 1 / frequency[positive]
+        frame = pd.DataFrame(self.transitions)
+        frame.insert(3, "return_time", return_time)
+        return frame
 
     def to_frame(self):
         """The stable distribution and reproductive values by class."""
