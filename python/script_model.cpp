@@ -91,6 +91,13 @@ void script_model::call(py::object progress, Work work) {
   stop.raise_pending();
 }
 
+template <class Look>
+auto script_model::read(Look look) const {
+  const py::gil_scoped_release unlocked;
+  const std::lock_guard<std::mutex> busy(busy_);
+  return look(static_cast<const engine&>(*e_));
+}
+
 void script_model::command(const std::string& word, const std::string& args) {
   const command_handler handler = shared_handler(word);
   if (handler == nullptr) throw py::value_error("no such command: " + word);
@@ -232,55 +239,107 @@ py::object script_model::evaluate(const std::string& text) {
 }
 
 py::tuple script_model::resolve_name(const std::string& name) const {
-  const resolved r = resolve(*e_, name);
+  const resolved r = read([&](const engine& e) { return resolve(e, name); });
   return py::make_tuple(kind_name(r.kind), r.index);
 }
 
 std::vector<std::string> script_model::names(const std::string& kind) const {
-  const store& st = e_->st;
-  std::vector<std::string> out;
-  const auto add = [&](int32_t name) { out.push_back(name_text(*e_, name)); };
-  if (kind == "variable")
-    for (int32_t k = st.var_nb_predef + 1; k <= st.var_nb; ++k) add(st.vars[k].name);
-  if (kind == "vector")
-    for (int32_t k = 1; k <= st.vec_nb; ++k) add(st.vecs[k].name);
-  if (kind == "matrix")
-    for (int32_t k = 1; k <= st.mat_nb; ++k) add(st.mats[k].name);
-  if (kind == "model")
-    for (int32_t k = 1; k <= st.model_nb; ++k) add(st.models[k].name);
-  if (kind == "relation")
-    for (int32_t k = 1; k <= st.rel_nb; ++k) add(st.rels[k].name);
-  return out;
+  return read([&](const engine& e) {
+    const store& st = e.st;
+    std::vector<std::string> out;
+    const auto add = [&](int32_t name) { out.push_back(name_text(e, name)); };
+    if (kind == "variable")
+      for (int32_t k = st.var_nb_predef + 1; k <= st.var_nb; ++k) add(st.vars[k].name);
+    if (kind == "vector")
+      for (int32_t k = 1; k <= st.vec_nb; ++k) add(st.vecs[k].name);
+    if (kind == "matrix")
+      for (int32_t k = 1; k <= st.mat_nb; ++k) add(st.mats[k].name);
+    if (kind == "model")
+      for (int32_t k = 1; k <= st.model_nb; ++k) add(st.models[k].name);
+    if (kind == "relation")
+      for (int32_t k = 1; k <= st.rel_nb; ++k) add(st.rels[k].name);
+    return out;
+  });
 }
 
 py::object script_model::value(const std::string& kind, int32_t index) const {
-  const store& st = e_->st;
-  if (kind == "variable") return real_scalar(st.vars[index].value);
-  if (kind == "relation") return real_scalar(st.rels[index].value);
-  if (kind == "model") return real_scalar(st.models[index].pop);
-  if (kind == "vector") return real_array_of(st.vecs[index].value, st.vecs[index].size);
-  if (kind == "matrix") return real_square_of(st.mats[index].value, st.mats[index].size);
-  return py::none();
-}
-
-std::vector<std::pair<int32_t, int32_t>> script_model::marks(int32_t m) const {
-  const matrix_record& mat = e_->st.mats[m];
-  std::vector<std::pair<int32_t, int32_t>> out;
-  for (int32_t k = 1; k <= mat.mark_count; ++k) out.emplace_back(mat.mark_row[k] - 1, mat.mark_col[k] - 1);
+  // The values row after row, and the side of a vector (1) or matrix (2).
+  struct values {
+    std::vector<real> items;
+    int32_t dimensions = 0;
+    int32_t size = 0;
+  };
+  const values v = read([&](const engine& e) {
+    const store& st = e.st;
+    values out;
+    if (kind == "variable") out.items = {st.vars[index].value};
+    if (kind == "relation") out.items = {st.rels[index].value};
+    if (kind == "model") out.items = {st.models[index].pop};
+    if (kind == "vector") {
+      const vector_record& vec = st.vecs[index];
+      out = {{vec.value.begin() + 1, vec.value.begin() + 1 + vec.size}, 1, vec.size};
+    }
+    if (kind == "matrix") {
+      const matrix_record& mat = st.mats[index];
+      out.dimensions = 2;
+      out.size = mat.size;
+      for (int32_t i = 1; i <= mat.size; ++i)
+        out.items.insert(out.items.end(), mat.value[i].begin() + 1, mat.value[i].begin() + 1 + mat.size);
+    }
+    return out;
+  });
+  if (v.items.empty()) return py::none();
+  if (v.dimensions == 0) return real_scalar(v.items[0]);
+  if (v.dimensions == 1) return real_array_of(v.items);
+  real_array out({v.size, v.size});
+  std::copy(v.items.begin(), v.items.end(), out.mutable_data());
   return out;
 }
 
-std::vector<int32_t> script_model::text_variables() const {
-  return {e_->text.vars.begin() + 1, e_->text.vars.begin() + 1 + e_->text.count};
+std::vector<std::pair<int32_t, int32_t>> script_model::marks(int32_t m) const {
+  return read([&](const engine& e) {
+    const matrix_record& mat = e.st.mats[m];
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (int32_t k = 1; k <= mat.mark_count; ++k) out.emplace_back(mat.mark_row[k] - 1, mat.mark_col[k] - 1);
+    return out;
+  });
 }
 
-int32_t script_model::time() const { return current_time(*e_); }
+std::vector<int32_t> script_model::text_variables() const {
+  return read([](const engine& e) {
+    return std::vector<int32_t>(e.text.vars.begin() + 1, e.text.vars.begin() + 1 + e.text.count);
+  });
+}
+
+int32_t script_model::time() const {
+  return read([](const engine& e) { return current_time(e); });
+}
 
 int32_t script_model::first_model_matrix() const {
-  return e_->st.model_nb >= 1 ? e_->st.models[1].matrix : 0;
+  return read([](const engine& e) { return e.st.model_nb >= 1 ? e.st.models[1].matrix : 0; });
 }
 
-py::object script_model::extinction_threshold() const { return real_scalar(e_->settings.ext_threshold); }
-py::object script_model::escape_threshold() const { return real_scalar(e_->settings.esc_threshold); }
+bool script_model::fast_variates() const {
+  return read([](const engine& e) { return e.rng.fast; });
+}
+
+void script_model::set_fast_variates(bool fast) {
+  call(py::none(), [&] { e_->rng.fast = fast; });
+}
+
+int32_t script_model::threads() const {
+  return read([](const engine& e) { return e.settings.carlo_threads; });
+}
+
+void script_model::set_threads(int32_t n) {
+  call(py::none(), [&] { e_->settings.carlo_threads = n; });
+}
+
+py::object script_model::extinction_threshold() const {
+  return real_scalar(read([](const engine& e) { return e.settings.ext_threshold; }));
+}
+py::object script_model::escape_threshold() const {
+  return real_scalar(read([](const engine& e) { return e.settings.esc_threshold; }));
+}
 
 }  // namespace kav

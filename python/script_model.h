@@ -102,20 +102,25 @@ class script_model {
   // The thresholds a Monte Carlo run uses when none is given.
   pybind11::object extinction_threshold() const;
   pybind11::object escape_threshold() const;
-  bool fast_variates() const { return e_->rng.fast; }
-  void set_fast_variates(bool fast) { e_->rng.fast = fast; }
-  int32_t threads() const { return e_->settings.carlo_threads; }
-  void set_threads(int32_t n) { e_->settings.carlo_threads = n; }
+  bool fast_variates() const;
+  void set_fast_variates(bool fast);
+  int32_t threads() const;
+  void set_threads(int32_t n);
 
  private:
   template <class Work>
   void call(pybind11::object progress, Work work);
+  // What `look` reads of the engine, read with the model's mutex held (and
+  // Python's lock released, so that a call at work on another thread can
+  // take it for its stop check): plain C++ values, made into Python's after.
+  template <class Look>
+  auto read(Look look) const;
 
   script_output out_;
   std::unique_ptr<engine> e_;
   script_front front_;
   command_session session_;
-  std::mutex busy_;
+  mutable std::mutex busy_;
   pybind11::object compile_error_;
 };
 

@@ -90,3 +90,14 @@ def test_two_threads_give_the_figures_of_one_after_the_other():
         for a, b in zip(alone.models[0].to_dict().values(), together.models[0].to_dict().values()):
             np.testing.assert_array_equal(a, b)
         assert alone.course.equals(together.course)
+
+
+def test_reading_a_model_while_it_runs_on_another_thread_waits_for_the_run():
+    m = kav.Model.from_file(PVA)
+    worker = threading.Thread(target=m.run, args=(20000,), kwargs={"every": 20000})
+    worker.start()
+    time.sleep(0.05)
+    t = m.time
+    worker.join()
+    assert t in (0, 20000)
+    assert m.time == 20000
