@@ -55,9 +55,12 @@ class Model:
             raise TypeError(f"model text must be a str, not {type(text).__name__}")
         engine = _kav.Engine(text)
         error = engine.compile_error
-        engine.take_output()
         if error is not None:
+            engine.take_output()
             raise CompileError(*error)
+        # What time 0 reports (an undefined variable, an evaluation error)
+        # the programs write and go on after.
+        settle(engine, errors=())
         return cls(engine)
 
     @classmethod

@@ -203,3 +203,16 @@ def test_models_are_independent():
     b = kav.Model.from_string(LESLIE)
     a["f2"] = 1
     assert b["f2"] == 4
+
+
+def test_an_evaluation_error_during_a_run_is_a_warning():
+    with pytest.warns(kav.KavWarning, match="Eval - "):
+        m = kav.Model.from_string(LESLIE.replace("defvar f2 = 4", "defvar f2 = 4 + ln(t - 2)"))
+    with pytest.warns(kav.KavWarning, match="Eval - "):
+        course = m.run(4)
+    assert len(course) == 5
+
+
+def test_what_time_zero_reports_is_a_warning():
+    with pytest.warns(kav.KavWarning, match="Eval - "):
+        kav.Model.from_string(LESLIE.replace("defvar f2 = 4", "defvar f2 = ln(0 - 1)"))
