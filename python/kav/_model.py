@@ -5,7 +5,7 @@ import numpy as np
 import pandas as pd
 
 from . import _kav
-from ._errors import CompileError
+from ._errors import CompileError, EvaluationError
 from ._matrix import matrix_model_text
 from ._output import check_count, check_dtype, convert, settle
 from ._analyses import (AgeResult, ConfidenceResult, CorrelationResult, LandscapeResult,
@@ -282,7 +282,6 @@ class Model:
         raw = self._engine.properties(self._matrix_index(name))
         settle(self._engine)
         if not raw["ok"]:
-            from ._errors import EvaluationError
             raise EvaluationError("Matrix - " + raw["status"])
         return PropertiesResult.from_engine(raw, dtype)
 
@@ -295,13 +294,8 @@ class Model:
         raw = self._engine.sensitivities(m, x)
         settle(self._engine)
         if not raw["ok"]:
-            from ._errors import EvaluationError
             raise EvaluationError("Matrix - " + raw["status"])
         return SensitivityResult.from_engine(raw, variable, dtype)
-
-    def _analysis_failed(self, raw, key="status"):
-        from ._errors import EvaluationError
-        raise EvaluationError("Matrix - " + raw[key])
 
     def _model_index(self, name):
         if name is None:
@@ -321,7 +315,6 @@ class Model:
         raw = self._engine.stochastic_sensitivities(m, x, steps, _progress_callback(progress))
         settle(self._engine)
         if not raw["ok"]:
-            from ._errors import EvaluationError
             raise EvaluationError(raw["status"])
         return StochasticSensitivityResult.from_engine(variable, raw, dtype)
 
@@ -335,7 +328,6 @@ class Model:
                                     _progress_callback(progress))
         settle(self._engine)
         if not raw["ok"]:
-            from ._errors import EvaluationError
             raise EvaluationError(raw["status"])
         return LyapunovResult.from_engine(name, raw, dtype)
 
@@ -375,7 +367,6 @@ class Model:
         raw = self._engine.landscape(m, xi, yi, x_min, x_max, y_min, y_max, _progress_callback(progress))
         settle(self._engine)
         if raw["status"] != "done":
-            from ._errors import EvaluationError
             raise EvaluationError(f"Matrix - no landscape: {raw['status'].replace('_', ' ')}")
         return LandscapeResult.from_engine(x, y, raw, dtype)
 
@@ -385,7 +376,6 @@ class Model:
         raw = self._engine.multisite(self._matrix_index(name), check_count("sites", sites, 1))
         settle(self._engine)
         if not raw["ok"] or "renewal" not in raw:
-            from ._errors import EvaluationError
             raise EvaluationError("Matrix - " + (raw["message"] or "no multisite figures"))
         return MultisiteResult.from_engine(raw, dtype)
 
@@ -395,7 +385,6 @@ class Model:
         raw = self._engine.age(self._matrix_index(name))
         settle(self._engine)
         if not raw["ok"]:
-            from ._errors import EvaluationError
             raise EvaluationError("Matrix - " + (raw["message"] or "dominant eigenvalue <= 0"))
         return AgeResult.from_engine(raw, dtype)
 
@@ -415,7 +404,6 @@ class Model:
             raw = self._engine.confidence_entries(m, np.asarray(sigma, dtype=np.longdouble), z)
         settle(self._engine)
         if not raw["ok"] or not raw["computed"]:
-            from ._errors import EvaluationError
             raise EvaluationError("Matrix - " + (raw["message"] or "no interval"))
         return ConfidenceResult.from_engine(raw, dtype)
 
