@@ -14,6 +14,9 @@
 #include "engine_fixture.h"
 #include "jmath_eigen.h"
 #include "jmatrix_eigen.h"
+#include "jmatrix.h"
+#include "jmatrix_demog.h"
+#include "jmatrix_prop.h"
 #include "jmatrix_sens.h"
 #include "matrix_literals.h"
 #include "model_loader.h"
@@ -136,6 +139,36 @@ TEST_F(published_matrix_test, RepeatedDominantEigenvalueHasNoSensitivities) {
   EXPECT_EQ(out.lines,
             std::vector<std::string>{"Error: Math - dominant eigenvalue is repeated: sensitivities undefined"});
   EXPECT_FALSE(e.math.error);
+}
+
+// Plant sample, MatrixID 47: a Leslie pattern whose first row holds seed
+// bank stasis (0.75) besides fertility (marked). The marks decide: R0 is
+// that of F (I - U)^-1, 168.41... x 0.0258... / (1 - 0.75) = 17.3997, not
+// the Leslie 0.75 + 168.41... x 0.0258... = 5.0999.
+TEST_F(published_matrix_test, MarksOverruleTheLeslieReadingOfTheFirstRow) {
+  load_model(e,
+             "defmod pop(2)\nmat: a\nvec: n\n\n"
+             "defmat a(2)\n0.75, 168.412032309179#\n0.0258290816326531, 0\n\n"
+             "defvec n(2)\nn1, n2\n\ndefvar n1 n2 = 1\n");
+  const classification c = classify(e, 1);
+  EXPECT_TRUE(c.leslie);
+  EXPECT_FALSE(age_formulas_apply(e, 1, c));
+  const dominant_eigen d = analyse_eigenvalues(e, 2, e.st.mats[1].value);
+  const stable_vectors sv = analyse_vectors(e, 2, e.st.mats[1].value, d.lambda);
+  ASSERT_TRUE(sv.ok());
+  const demography dem = analyse_demography(e, 1, c, d.lambda, d.r, sv.w);
+  EXPECT_EQ(dem.kind, demography_kind::general);
+  ASSERT_TRUE(dem.r0.has_value());
+  EXPECT_NEAR(*dem.r0, 168.412032309179L * 0.0258290816326531L / 0.25L, 1e-15L);
+}
+
+TEST_F(published_matrix_test, MarksOnTheWholeFirstRowKeepTheLeslieFormulas) {
+  load_model(e,
+             "defmod pop(2)\nmat: a\nvec: n\n\n"
+             "defmat a(2)\n0.75#, 168.412032309179#\n0.0258290816326531, 0\n\n"
+             "defvec n(2)\nn1, n2\n\ndefvar n1 n2 = 1\n");
+  const classification c = classify(e, 1);
+  EXPECT_TRUE(age_formulas_apply(e, 1, c));
 }
 
 }  // namespace

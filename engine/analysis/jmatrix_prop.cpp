@@ -7,19 +7,48 @@
 
 namespace kav {
 
+namespace {
+
+// Whether the marks, when the matrix has any, say that its first row is not
+// all reproduction: a non-zero unmarked entry there (survival or stasis in
+// a seed bank, say) or a marked entry below it. The age formulas read the
+// whole first row as fertilities; such a matrix gets the general
+// demography, which reads the marks, instead. Without marks, or with marks
+// on exactly the first row's non-zero entries, nothing changes.
+bool marks_deny_first_row(const matrix_record& mat) {
+  if (mat.mark_count == 0) return false;
+  for (int32_t k = 1; k <= mat.mark_count; ++k)
+    if (mat.mark_row[k] != 1) return true;
+  for (int32_t j = 1; j <= mat.size; ++j) {
+    if (mat.value[1][j] == 0) continue;
+    bool marked = false;
+    for (int32_t k = 1; k <= mat.mark_count; ++k) marked = marked || mat.mark_col[k] == j;
+    if (!marked) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool age_formulas_apply(const engine& e, int32_t m, const classification& c) {
+  return (c.leslie || c.extended_leslie) && !marks_deny_first_row(e.st.mats[m]);
+}
+
 demography analyse_demography(engine& e, int32_t m, const classification& c, real lambda, real r,
                               const real_vector& w) {
   const matrix_record& mat = e.st.mats[m];
-  if (c.leslie) return demography_leslie(mat.size, mat.value, lambda, r);
-  if (c.extended_leslie) return demography_extended_leslie(mat.size, mat.value, lambda, r);
+  const bool age = age_formulas_apply(e, m, c);
+  if (age && c.leslie) return demography_leslie(mat.size, mat.value, lambda, r);
+  if (age) return demography_extended_leslie(mat.size, mat.value, lambda, r);
   return demography_general(e, mat.size, mat.value, lambda, r, w, marked_entries(e, m));
 }
 
 demography analyse_demography(engine& e, int32_t m, const classification& c, real lambda, real r,
                               const markov_chain& mc) {
   const matrix_record& mat = e.st.mats[m];
-  if (c.leslie) return demography_leslie(mat.size, mat.value, lambda, r);
-  if (c.extended_leslie) return demography_extended_leslie(mat.size, mat.value, lambda, r);
+  const bool age = age_formulas_apply(e, m, c);
+  if (age && c.leslie) return demography_leslie(mat.size, mat.value, lambda, r);
+  if (age) return demography_extended_leslie(mat.size, mat.value, lambda, r);
   return demography_general(e, mat.size, mat.value, r, mc, marked_entries(e, m));
 }
 
@@ -67,7 +96,7 @@ analysis_status drive_properties(engine& e, int32_t m, properties_sink& sink) {
   sink.vectors(sv);
   // Leslie and extended Leslie quantities come from the age schedule alone;
   // the general ones and the return times need the stable distribution.
-  if (!c.leslie && !c.extended_leslie && !sv.w_ok) return {};
+  if (!age_formulas_apply(e, m, c) && !sv.w_ok) return {};
   const real_vector w = settled_distribution(n, sv.w, c.irreducible);
   // The general demography and the return times read the same chain.
   const markov_chain mc = sv.w_ok ? make_markov_chain(n, mat.value, d.lambda, w) : markov_chain{};
