@@ -5,13 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 
 #include "jcompadre_model.h"
-#include "jcompil.h"
 #include "jcsv.h"
 #include "jengine.h"
-#include "jeval_step.h"
 #include "jmatrix.h"
 #include "jmatrix_demog.h"
 #include "jmatrix_eigen.h"
@@ -34,16 +31,6 @@ class silent_output final : public text_output {
     std::exit(2);
   }
 };
-
-bool compile_text(engine& e, const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  reset_store(e);
-  if (!compile(e, lines)) return false;
-  initialise(e);
-  return true;
-}
 
 std::string eigen_note(const dominant_eigen& d) {
   if (d.status == eigen_status::not_positive && std::fabs(d.values.values[1].re) <= 1e-12L)
@@ -93,28 +80,36 @@ bool all_positive(int32_t n, const real_vector& v) {
   return largest > 0;
 }
 
-// The analyses of the compiled model: those of `prop`.
-void describe_model(engine& e, compadre_descriptors& out, const compadre_matrix& m) {
-  const matrix_record& mat = e.st.mats[1];
-  const int32_t n = mat.size;
-  const classification c = classify(e, 1);
+// The analyses of `prop` on the matrix as its model file holds it (the
+// same values: plain_decimal reads back exactly; the same marks), without
+// compiling the file: a store reset per matrix would cost more than all
+// the analyses.
+void describe_values(engine& e, compadre_descriptors& out, const compadre_matrix& m) {
+  const int32_t n = m.a.n;
+  const std::unique_ptr<real_matrix> a = new_matrix();
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j) (*a)[i][j] = m.a.at(i, j);
+  std::vector<marked_entry> marks;
+  for (const auto& [i, j] : marked_reproduction(m)) marks.push_back({i, j});
+  classification c;
+  classify_values(n, *a, c);
   out.irreducible = c.irreducible;
   out.primitive = c.primitive;
-  const dominant_eigen d = analyse_eigenvalues(e, n, mat.value);
+  const dominant_eigen d = analyse_eigenvalues(e, n, *a);
   if (d.status != eigen_status::ok) {
     out.notes.push_back(eigen_note(d));
     return;
   }
   describe_eigen(out, d);
-  const stable_vectors sv = analyse_vectors(e, n, mat.value, d.lambda);
+  const stable_vectors sv = analyse_vectors(e, n, *a, d.lambda);
   e.math.error = false;
   if (d.repeated) out.notes.emplace_back("dominant eigenvalue repeated");
   out.ergodic = sv.v_ok && !d.repeated && all_positive(n, sv.v);
   if (!sv.w_ok) out.notes.emplace_back("no stable distribution");
-  if (!age_formulas_apply(e, 1, c) && !sv.w_ok) return;
+  if (!age_formulas_apply(n, *a, marks, c) && !sv.w_ok) return;
   const real_vector w = settled_distribution(n, sv.w, c.irreducible);
-  const markov_chain mc = sv.w_ok ? make_markov_chain(n, mat.value, d.lambda, w) : markov_chain{};
-  describe_demography(out, analyse_demography(e, 1, c, d.lambda, d.r, mc), m);
+  const markov_chain mc = sv.w_ok ? make_markov_chain(n, *a, d.lambda, w) : markov_chain{};
+  describe_demography(out, analyse_demography(e, n, *a, marks, c, d.lambda, d.r, mc), m);
   reset_errors(e);
 }
 
@@ -194,16 +189,12 @@ compadre_descriptors describe_matrix(engine& e, const compadre_matrix& m) {
   out.species = m.species;
   out.dimension = m.dimension;
   out.flags = data_flags(m);
-  const std::string text = compadre_model_text(m);
-  if (text.empty()) {
-    out.notes.emplace_back("NA entries");
-    return out;
-  }
-  if (!compile_text(e, text)) {
-    out.notes.emplace_back("model does not compile");
-    return out;
-  }
-  describe_model(e, out, m);
+  for (const long double x : m.a.entries)
+    if (std::isnan(x)) {
+      out.notes.emplace_back("NA entries");
+      return out;
+    }
+  describe_values(e, out, m);
   add_analysis_flags(out);
   if (m.split == "Indivisible") {
     out.notes.emplace_back("life expectancy: indivisible split");

@@ -1,7 +1,8 @@
 // The descriptors of every matrix of a published table, one row each, as
-// the properties analysis gives them on the matrix's model file (so that
-// `prop` on an imported file shows the same figures), plus the life
-// expectancy from the table's survival part U.
+// the properties analysis gives them on the matrix's model file (the same
+// procedures on the same values and marks, so that `prop` on an imported
+// file shows the same figures), plus the life expectancy from the table's
+// survival part U.
 //
 // A figure that cannot be given is left out, with the reason in the notes;
 // the flags name each problem of the data.
@@ -27,8 +28,8 @@ struct compadre_descriptors {
 
 struct engine;
 
-// The descriptors of one matrix, its model compiled in e (whose store it
-// replaces and whose output should be silent).
+// The descriptors of one matrix, with e's numerical state (its output
+// should be silent; its store is not used).
 compadre_descriptors describe_matrix(engine& e, const compadre_matrix& m);
 
 // The descriptors of every matrix of a table, in an engine of their own.

@@ -126,6 +126,15 @@ std::vector<std::string> data_flags(const compadre_matrix& m) {
   return flags;
 }
 
+std::vector<std::pair<int32_t, int32_t>> marked_reproduction(const compadre_matrix& m) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  if (is_indivisible(m)) return out;
+  for (int32_t i = 1; i <= m.a.n; ++i)
+    for (int32_t j = 1; j <= m.a.n; ++j)
+      if (nonzero(m.a.at(i, j)) && reproduction_at(m, i, j) != 0) out.emplace_back(i, j);
+  return out;
+}
+
 std::string compadre_model_text(const compadre_matrix& m) {
   if (has_na(m.a)) return "";
   const int32_t n = m.a.n;
@@ -149,12 +158,13 @@ std::string compadre_model_text(const compadre_matrix& m) {
                      plain_decimal(m.u.at(i, j)) + " and reproduction " + plain_decimal(reproduction_at(m, i, j)) +
                      "; marked whole");
   out << "\ndefmod pop(" << n << ")\nmat: a\nvec: n\n\ndefmat a(" << n << ")\n";
-  const bool split_known = !is_indivisible(m);
+  std::vector<std::vector<bool>> marked(static_cast<size_t>(n) + 1, std::vector<bool>(static_cast<size_t>(n) + 1));
+  for (const auto& [i, j] : marked_reproduction(m)) marked[static_cast<size_t>(i)][static_cast<size_t>(j)] = true;
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = 1; j <= n; ++j) {
       if (j > 1) out << ", ";
       out << plain_decimal(m.a.at(i, j));
-      if (split_known && nonzero(m.a.at(i, j)) && reproduction_at(m, i, j) != 0) out << "#";
+      if (marked[static_cast<size_t>(i)][static_cast<size_t>(j)]) out << "#";
     }
     out << "\n";
   }

@@ -29,6 +29,10 @@ std::vector<std::string> data_flags(const compadre_matrix& m);
 // The entries (row, column), 1-based, where U and F + C are both non-zero.
 std::vector<std::pair<int32_t, int32_t>> mixed_entries(const compadre_matrix& m);
 
+// The entries (row, column), 1-based, that the model file marks: non-zero
+// in A with F + C not zero, when the split is known.
+std::vector<std::pair<int32_t, int32_t>> marked_reproduction(const compadre_matrix& m);
+
 // The model file's text; empty when A has an NA entry (no model can be
 // written for it).
 std::string compadre_model_text(const compadre_matrix& m);

@@ -15,14 +15,14 @@ namespace {
 // whole first row as fertilities; such a matrix gets the general
 // demography, which reads the marks, instead. Without marks, or with marks
 // on exactly the first row's non-zero entries, nothing changes.
-bool marks_deny_first_row(const matrix_record& mat) {
-  if (mat.mark_count == 0) return false;
-  for (int32_t k = 1; k <= mat.mark_count; ++k)
-    if (mat.mark_row[k] != 1) return true;
-  for (int32_t j = 1; j <= mat.size; ++j) {
-    if (mat.value[1][j] == 0) continue;
+bool marks_deny_first_row(int32_t n, const real_matrix& a, const std::vector<marked_entry>& marks) {
+  if (marks.empty()) return false;
+  for (const marked_entry& k : marks)
+    if (k.row != 1) return true;
+  for (int32_t j = 1; j <= n; ++j) {
+    if (a[1][j] == 0) continue;
     bool marked = false;
-    for (int32_t k = 1; k <= mat.mark_count; ++k) marked = marked || mat.mark_col[k] == j;
+    for (const marked_entry& k : marks) marked = marked || k.col == j;
     if (!marked) return true;
   }
   return false;
@@ -30,8 +30,22 @@ bool marks_deny_first_row(const matrix_record& mat) {
 
 }  // namespace
 
+bool age_formulas_apply(int32_t n, const real_matrix& a, const std::vector<marked_entry>& marks,
+                        const classification& c) {
+  return (c.leslie || c.extended_leslie) && !marks_deny_first_row(n, a, marks);
+}
+
 bool age_formulas_apply(const engine& e, int32_t m, const classification& c) {
-  return (c.leslie || c.extended_leslie) && !marks_deny_first_row(e.st.mats[m]);
+  const matrix_record& mat = e.st.mats[m];
+  return age_formulas_apply(mat.size, mat.value, marked_entries(e, m), c);
+}
+
+demography analyse_demography(engine& e, int32_t n, const real_matrix& a, const std::vector<marked_entry>& marks,
+                              const classification& c, real lambda, real r, const markov_chain& mc) {
+  const bool age = age_formulas_apply(n, a, marks, c);
+  if (age && c.leslie) return demography_leslie(n, a, lambda, r);
+  if (age) return demography_extended_leslie(n, a, lambda, r);
+  return demography_general(e, n, a, r, mc, marks);
 }
 
 demography analyse_demography(engine& e, int32_t m, const classification& c, real lambda, real r,
@@ -46,10 +60,7 @@ demography analyse_demography(engine& e, int32_t m, const classification& c, rea
 demography analyse_demography(engine& e, int32_t m, const classification& c, real lambda, real r,
                               const markov_chain& mc) {
   const matrix_record& mat = e.st.mats[m];
-  const bool age = age_formulas_apply(e, m, c);
-  if (age && c.leslie) return demography_leslie(mat.size, mat.value, lambda, r);
-  if (age) return demography_extended_leslie(mat.size, mat.value, lambda, r);
-  return demography_general(e, mat.size, mat.value, r, mc, marked_entries(e, m));
+  return analyse_demography(e, mat.size, mat.value, marked_entries(e, m), c, lambda, r, mc);
 }
 
 real_vector settled_distribution(int32_t n, const real_vector& w, bool irreducible) {
