@@ -13,6 +13,7 @@
 #include "jmatrix_demog.h"
 #include "jmatrix_eigen.h"
 #include "jmatrix_prop.h"
+#include "jmatrix_values.h"
 
 namespace kav {
 

@@ -1,4 +1,5 @@
 #include "jmatrix.h"
+#include "jmatrix_values.h"
 
 #include <array>
 #include <vector>

@@ -67,9 +67,6 @@ int32_t model_vector_of(const engine& e, int32_t m);
 
 // All tests, in the order of the classification report.
 classification classify(const engine& e, int32_t m);
-// The part of the classification that reads the values alone (sign
-// pattern and forms), into c.
-void classify_values(int32_t n, const real_matrix& a, classification& c);
 
 // Whether an analysis of a single matrix misses the matrix's changes from
 // step to step (random, time dependent or dependent on its model's vector).

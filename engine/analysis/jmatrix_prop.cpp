@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "jengine.h"
+#include "jmatrix_values.h"
 
 namespace kav {
 

@@ -24,14 +24,6 @@ struct engine;
 // classification says the matrix has that form and its marks, if any, do
 // not say that the first row holds more than reproduction.
 bool age_formulas_apply(const engine& e, int32_t m, const classification& c);
-// The same for a matrix a of order n with the given marks.
-bool age_formulas_apply(int32_t n, const real_matrix& a, const std::vector<marked_entry>& marks,
-                        const classification& c);
-
-// The demography of a matrix a of order n with the given marks, outside
-// the store (the chain built from its stable distribution).
-demography analyse_demography(engine& e, int32_t n, const real_matrix& a, const std::vector<marked_entry>& marks,
-                              const classification& c, real lambda, real r, const markov_chain& mc);
 
 // The demographic computation the classification selects: Leslie, else
 // extended Leslie, else general (which needs w, or the Markov chain built
