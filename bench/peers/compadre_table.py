@@ -6,6 +6,12 @@ expectancy (first column sum of (I - U)^-1).
 
   compadre_table.py TABLE...    prints the number of matrices and the processor
                                 seconds for all of them (median of 5 runs)
+
+Measured on the two samples (295 readable matrices), a loaded 2-core machine:
+numpy 0.061 s; kavc --table on the two files 0.22 s of processor time, of
+which 0.06 s per process is start-up (the engine), so 0.10 s for the
+matrices themselves (1.7x numpy; 3.6x with two start-ups). For the whole
+database (12,000 matrices) that is about 4 s for kavc and 2.5 s for numpy.
 """
 import sys
 import time
