@@ -6,18 +6,26 @@
 #include <vector>
 
 #include "kavc_console.h"
+#include "kavc_import.h"
 #include "kavc_signals.h"
 
 namespace {
 constexpr const char* usage =
     "usage: kavc [--threads N] [--variates exact|fast] [model [commands [output]]]\n"
+    "       kavc --compadre TABLE [--models DIR] [--table OUT.csv] [--force]\n"
     "  model     the model file to compile (asked for when missing)\n"
     "  commands  a file of commands to run instead of the keyboard\n"
     "  output    a file that receives everything after the banner\n"
     "  --threads N          Monte Carlo runs on N threads (default: KAV_THREADS,\n"
     "                       else one per core); the results are the same for any N\n"
     "  --variates fast      random variates with fewer draws (same laws, other\n"
-    "                       numbers than the default exact mode)\n";
+    "                       numbers than the default exact mode)\n"
+    "  --compadre TABLE     a COMPADRE or COMADRE flat table (CSV) of matrices:\n"
+    "    --models DIR       one model file per matrix, DIR/<MatrixID>.kav\n"
+    "    --table OUT.csv    one row of descriptors per matrix (lambda, damping_ratio,\n"
+    "                       period, R0, generation_time, T, life_expectancy,\n"
+    "                       irreducible, primitive, ergodic, flags, notes)\n"
+    "    --force            replace files that exist (kept otherwise)\n";
 constexpr const char* version = "kavc 0.1.0\n";
 
 // Writes a text that is all the program has to say; a failure is reported
@@ -32,6 +40,8 @@ int say(const char* text) {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0)) return say(usage);
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return say(version);
+  if (const std::vector<std::string> all(argv + 1, argv + argc); kav::is_import_call(all))
+    return kav::run_import(all, stdout, stderr);
   kav::install_signal_handlers();
   kav::kavc_options options;
   std::string problem;

@@ -25,6 +25,14 @@ void line(engine& e, const std::string& text) { e.out->write_line(text); }
 
 std::string index_text(int64_t k, int width) { return right_aligned(std::to_string(k), width); }
 
+// A column cell of a table or grid: a value wider than its column still
+// keeps one space from its left neighbour, so no two figures run together.
+std::string column_cell(const analysis_text_style& s, real x, int width, int decimals) {
+  std::string text = s.cell(x, width, decimals);
+  if (text.empty() || text[0] != ' ') text.insert(0, 1, ' ');
+  return text;
+}
+
 // Writes what the properties driver hands over.
 class properties_text final : public properties_sink {
  public:
@@ -37,8 +45,8 @@ class properties_text final : public properties_sink {
     line(e_, std::string(s_.eigen_header));
     for (int32_t k = 1; k <= d.values.n; ++k) {
       const complex_real z = d.values.values[k];
-      line(e_, index_text(k, 3) + s_.cell(modulus(z), 10, 6) + s_.cell(z.re, 10, 4) + s_.cell(z.im, 10, 4) +
-                   s_.cell(argument_degrees(z), 10, 1));
+      line(e_, index_text(k, 3) + column_cell(s_, modulus(z), 10, 6) + column_cell(s_, z.re, 10, 4) +
+                   column_cell(s_, z.im, 10, 4) + column_cell(s_, argument_degrees(z), 10, 1));
     }
     line(e_, "Growth rate lambda = " + s_.figure(d.lambda, 6));
     line(e_, "Intrinsic rate of increase r = " + s_.figure(d.r, 4));
@@ -51,8 +59,8 @@ class properties_text final : public properties_sink {
     line(e_, std::string(s_.vectors_header));
     const int32_t n = e_.st.mats[m_].size;
     for (int32_t k = 1; k <= n; ++k)
-      line(e_, index_text(k, 3) + std::string(s_.vectors_lead) + s_.cell(sv.v[k], 10, 4) +
-                   std::string(s_.vectors_gap) + s_.cell(sv.w[k], 10, 4));
+      line(e_, index_text(k, 3) + std::string(s_.vectors_lead) + column_cell(s_, sv.v[k], 10, 4) +
+                   std::string(s_.vectors_gap) + column_cell(s_, sv.w[k], 10, 4));
   }
 
   void demography_found(const demography& d) override {
@@ -125,7 +133,7 @@ class properties_text final : public properties_sink {
 void write_rows(engine& e, const analysis_text_style& s, int32_t n, const result_matrix& x, int width) {
   for (int32_t i = 1; i <= n; ++i) {
     std::string row;
-    for (int32_t j = 1; j <= n; ++j) row += s.cell(x[i][j], width, 4);
+    for (int32_t j = 1; j <= n; ++j) row += column_cell(s, x[i][j], width, 4);
     line(e, row);
   }
 }

@@ -134,7 +134,12 @@ constexpr command_topic shared_command_topics[] = {
      "create new variable x with expression Expr"},
     {'p', "property or prop or p",
      "  property a\n"
-     "display properties of matrix a: eigenvalues, eigenvectors..."},
+     "display properties of matrix a: eigenvalues, eigenvectors...\n"
+     "entries marked # are reproduction; when the marks leave a non-zero\n"
+     "  entry of the first row unmarked (stasis, a seed bank) or mark one\n"
+     "  below it, R0 and T come from F (I - U)^-1, not the Leslie formulas;\n"
+     "  an entry holding survival and reproduction is marked whole\n"
+     "  (kavc --compadre names such entries in the model file's comments)"},
     {'r', "run or r",
      "  run T \n"
      "run the models for T time steps\n"

@@ -231,13 +231,19 @@ TEST_F(eigen_test, OrderBeyondTheCapacityIsRefused) {
   EXPECT_EQ(out.lines, std::vector<std::string>{"Error: Math - size too big in eigenvector computation"});
 }
 
-TEST_F(eigen_test, ZeroRowOfTheShiftedMatrixIsSingular) {
-  // The first shift is lambda * 1.01 = 1.01: row 1 of A - mu I is zero.
+TEST_F(eigen_test, ZeroRowOfTheShiftedMatrixIsNoFailure) {
+  // The first shift is lambda * 1.01 = 1.01: row 1 of A - mu I is zero. The
+  // singular system gives the vector of the eigenvalue the shift sits on,
+  // 1.01: (0.99, -1) / |(0.99, -1)|.
   auto a = make_matrix({{1.01L, 0}, {1, 2}});
   complex_vector x;
-  EXPECT_FALSE(right_eigenvector(e, 2, *a, {1, 0}, x));
-  EXPECT_TRUE(e.math.error);
-  EXPECT_EQ(out.lines, std::vector<std::string>{"Error: Math - singular matrix in eigenvector computation"});
+  ASSERT_TRUE(right_eigenvector(e, 2, *a, {1, 0}, x));
+  EXPECT_FALSE(e.math.error);
+  EXPECT_TRUE(out.lines.empty());
+  const long double norm = std::sqrt(0.99L * 0.99L + 1);
+  EXPECT_NEAR(std::fabs(x[1].re), 0.99L / norm, 1e-12L);
+  EXPECT_NEAR(std::fabs(x[2].re), 1 / norm, 1e-12L);
+  EXPECT_LT(x[1].re * x[2].re, 0);
 }
 
 TEST_F(eigen_test, RealShiftCannotFindTheVectorOfAQuarterTurn) {

@@ -1,4 +1,5 @@
 #include "jmatrix.h"
+#include "jmatrix_values.h"
 
 #include <array>
 #include <vector>
@@ -203,8 +204,13 @@ classification classify(const engine& e, int32_t m) {
   c.time_dependent = d.time;
   c.vector_dependent = d.vector;
   c.random = d.random;
+  classify_values(n, a, c);
+  return c;
+}
+
+void classify_values(int32_t n, const real_matrix& a, classification& c) {
   c.nonnegative = is_nonnegative(n, a);
-  if (!c.nonnegative) return c;
+  if (!c.nonnegative) return;
   c.positive = is_positive(n, a);
   c.primitive = is_primitive(n, a);
   c.irreducible = is_irreducible(n, a);
@@ -214,7 +220,6 @@ classification classify(const engine& e, int32_t m) {
   const site_search sites = find_sites(n, a);
   c.multisite = sites.found;
   c.sites = sites.sites;
-  return c;
 }
 
 int32_t first_model_matrix(const engine& e) {

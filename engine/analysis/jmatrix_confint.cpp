@@ -21,6 +21,7 @@ bool sensitivity_matrix(engine& e, int32_t m, confint_result& res, result_matrix
   res.status = d.status;
   if (d.status != eigen_status::ok) return false;
   res.lambda = d.lambda;
+  if (!sensitivities_defined(e, d)) return false;
   const stable_vectors sv = analyse_vectors(e, n, mat.value, d.lambda);
   if (!sv.ok()) return false;
   res.vectors_ok = true;

@@ -99,95 +99,60 @@ void leslie_max_progeny(demography& d, int32_t n, const age_schedule& sc) {
     }
 }
 
-// The next-generation series N = I + Tr + Tr^2 + ... of the unmarked part.
+// The next-generation matrix N = I + Tr + Tr^2 + ... = (I - Tr)^-1 of the
+// unmarked part Tr. The series converges exactly when every eigenvalue of
+// Tr lies inside the unit circle (a class kept with probability 1, or an
+// unmarked part that grows on its own, has one on or outside it); N is then
+// found by Gauss-Jordan elimination with partial pivoting, to the
+// precision of the arithmetic rather than to where a partial sum stops.
 struct series_result {
   bool converged = false;
   std::unique_ptr<real_matrix> sum = new_matrix();
 };
 
-// The non-zero entries of a matrix, row by row in increasing column order.
-struct sparse_rows {
-  std::vector<int32_t> starts;  // row i's entries: starts[i] .. starts[i + 1] - 1
-  std::vector<int32_t> columns;
-  std::vector<real> values;
-};
+bool inside_unit_circle(engine& e, int32_t n, const real_matrix& tr) {
+  eigen_list values;
+  if (!analysis_eigenvalues(e, n, tr, values)) return false;
+  for (int32_t k = 1; k <= values.n; ++k)
+    if (!(modulus(values.values[k]) < 1)) return false;
+  return true;
+}
 
-sparse_rows nonzero_entries(int32_t n, const real_matrix& a) {
-  sparse_rows s;
-  s.starts.assign(static_cast<size_t>(n) + 2, 0);
-  for (int32_t i = 1; i <= n; ++i) {
-    s.starts[i] = static_cast<int32_t>(s.columns.size());
-    for (int32_t k = 1; k <= n; ++k)
-      if (a[i][k] != 0) {
-        s.columns.push_back(k);
-        s.values.push_back(a[i][k]);
+// x := (I - tr)^-1; false when a pivot vanishes.
+bool invert_identity_minus(int32_t n, const real_matrix& tr, real_matrix& x) {
+  const std::unique_ptr<real_matrix> m = new_matrix();
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j) {
+      (*m)[i][j] = (i == j ? 1 : 0) - tr[i][j];
+      x[i][j] = i == j ? 1 : 0;
+    }
+  for (int32_t k = 1; k <= n; ++k) {
+    int32_t p = k;
+    for (int32_t i = k + 1; i <= n; ++i)
+      if (std::fabs((*m)[i][k]) > std::fabs((*m)[p][k])) p = i;
+    if ((*m)[p][k] == 0) return false;
+    std::swap((*m)[p], (*m)[k]);
+    std::swap(x[p], x[k]);
+    const real pivot = (*m)[k][k];
+    for (int32_t j = 1; j <= n; ++j) {
+      (*m)[k][j] /= pivot;
+      x[k][j] /= pivot;
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+      const real f = (*m)[i][k];
+      if (i == k || f == 0) continue;
+      for (int32_t j = 1; j <= n; ++j) {
+        (*m)[i][j] -= f * (*m)[k][j];
+        x[i][j] -= f * x[k][j];
       }
-  }
-  s.starts[n + 1] = static_cast<int32_t>(s.columns.size());
-  return s;
-}
-
-// A power of Tr with, for each row, the columns outside which its entries
-// are all zero. Powers of a stage matrix are banded or triangular, so the
-// spans save about half of the work.
-struct matrix_power {
-  std::unique_ptr<real_matrix> value = new_matrix();
-  std::array<int32_t, maxmat + 2> first{}, last{};  // an empty row has first > last
-};
-
-// next := Tr Q, and the series' sum and largest entry updated with it.
-// Each entry of Tr Q is summed over k in increasing order with the zero
-// entries of Tr left out; inside a row's span the terms of Q's zeros are
-// kept (adding a zero changes no sum: a sum that starts at +0 never becomes
-// -0). Q holds the previous power, always finite here, so the sums are
-// those of the full loop. Tr Q rather than Q Tr: both are the next power,
-// and a stage matrix is mostly zeros while its powers soon are not.
-real next_power(int32_t n, const sparse_rows& tr, const matrix_power& q, matrix_power& next, real_matrix& sum) {
-  real largest = 0;
-  for (int32_t i = 1; i <= n; ++i) {
-    int32_t first = n + 1, last = 0;
-    for (int32_t e = tr.starts[i]; e < tr.starts[i + 1]; ++e) {
-      first = std::min(first, q.first[tr.columns[e]]);
-      last = std::max(last, q.last[tr.columns[e]]);
-    }
-    next.first[i] = first;
-    next.last[i] = last;
-    real* row = &(*next.value)[i][0];
-    std::fill_n(row + 1, n, real{0});
-    real* sum_row = &sum[i][0];
-    for (int32_t j = first; j <= last; ++j) {
-      real entry = 0;
-      for (int32_t e = tr.starts[i]; e < tr.starts[i + 1]; ++e) entry += tr.values[e] * (*q.value)[tr.columns[e]][j];
-      row[j] = entry;
-      largest = std::max(largest, std::fabs(entry));
-      sum_row[j] += entry;
     }
   }
-  return largest;
+  return true;
 }
 
-series_result next_generation_series(int32_t n, const real_matrix& tr) {
+series_result next_generation_series(engine& e, int32_t n, const real_matrix& tr) {
   series_result res;
-  real_matrix& sum = *res.sum;
-  const sparse_rows tr_entries = nonzero_entries(n, tr);
-  auto power = std::make_unique<matrix_power>(), next = std::make_unique<matrix_power>();
-  for (int32_t i = 1; i <= n; ++i) {
-    (*power->value)[i][i] = sum[i][i] = 1;
-    power->first[i] = power->last[i] = i;
-  }
-  real largest = 1;
-  real previous = 1;
-  for (int32_t products = 0; products < 10000 && !(largest < 1e-12L); ++products) {
-    previous = largest;
-    largest = next_power(n, tr_entries, *power, *next, sum);
-    std::swap(power, next);
-    if (!std::isfinite(largest)) break;
-  }
-  // A largest entry that stays the same (a class kept with probability 1)
-  // or that still grows at the end (the unmarked part alone grows, so R0 is
-  // infinite) means the series does not converge.
-  const bool finished = largest < 1e-12L;
-  res.converged = finished || (std::isfinite(largest) && largest < previous);
+  res.converged = inside_unit_circle(e, n, tr) && invert_identity_minus(n, tr, *res.sum);
   return res;
 }
 
@@ -199,7 +164,7 @@ void general_r0(engine& e, demography& d, int32_t n, const real_matrix& a, real 
     (*f)[k.row][k.col] = a[k.row][k.col];
     (*tr)[k.row][k.col] = 0;
   }
-  const series_result series = next_generation_series(n, *tr);
+  const series_result series = next_generation_series(e, n, *tr);
   if (!series.converged) {
     d.r0_result = r0_outcome::no_convergence;
     return;

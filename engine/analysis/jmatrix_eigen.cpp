@@ -80,6 +80,8 @@ dominant_eigen analyse_eigenvalues(engine& e, int32_t n, const real_matrix& a) {
   }
   d.status = eigen_status::ok;
   d.r = std::log(d.lambda);
+  d.repeated = d.values.n >= 2 && d.values.values[2].im == 0 &&
+               std::fabs(d.values.values[2].re - d.lambda) <= 1e-8L * d.lambda;
   const int32_t k = subdominant_index(d.values);
   if (k == 0) return d;
   complex_real mu = d.values.values[k];
@@ -104,6 +106,13 @@ stable_vectors analyse_vectors(engine& e, int32_t n, const real_matrix& a, real 
   real_parts_to_sum_one(n, x, sv.v);
   sv.v_ok = true;
   return sv;
+}
+
+bool sensitivities_defined(engine& e, const dominant_eigen& d) {
+  if (!d.repeated) return true;
+  math_error(e, "dominant eigenvalue is repeated: sensitivities undefined");
+  e.math.error = false;
+  return false;
 }
 
 real argument_degrees(complex_real z) { return argument(z) * 360 / (2 * pi); }

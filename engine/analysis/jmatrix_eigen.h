@@ -45,6 +45,9 @@ struct dominant_eigen {
   real r = 0;       // ln0(lambda)
   real rho = 0;     // damping ratio lambda / |mu|, 0 when |mu| = 0 or n = 1
   real period = 0;  // 2 pi / arg(mu), 0 when the argument is 0 or n = 1
+  // The second eigenvalue equals lambda (to 1e-8 of it): the stable vectors
+  // are then not unique and the sensitivities of lambda undefined.
+  bool repeated = false;
 };
 
 dominant_eigen analyse_eigenvalues(engine& e, int32_t n, const real_matrix& a);
@@ -61,6 +64,10 @@ struct stable_vectors {
 };
 
 stable_vectors analyse_vectors(engine& e, int32_t n, const real_matrix& a, real lambda);
+
+// False, with "Math - dominant eigenvalue is repeated: sensitivities
+// undefined" written (the flag cleared), when d.repeated.
+bool sensitivities_defined(engine& e, const dominant_eigen& d);
 
 // Argument in degrees, as the eigenvalue table shows it.
 real argument_degrees(complex_real z);

@@ -4,23 +4,64 @@
 #include <cmath>
 
 #include "jengine.h"
+#include "jmatrix_values.h"
 
 namespace kav {
+
+namespace {
+
+// Whether the marks, when the matrix has any, say that its first row is not
+// all reproduction: a non-zero unmarked entry there (survival or stasis in
+// a seed bank, say) or a marked entry below it. The age formulas read the
+// whole first row as fertilities; such a matrix gets the general
+// demography, which reads the marks, instead. Without marks, or with marks
+// on exactly the first row's non-zero entries, nothing changes.
+bool marks_deny_first_row(int32_t n, const real_matrix& a, const std::vector<marked_entry>& marks) {
+  if (marks.empty()) return false;
+  for (const marked_entry& k : marks)
+    if (k.row != 1) return true;
+  for (int32_t j = 1; j <= n; ++j) {
+    if (a[1][j] == 0) continue;
+    bool marked = false;
+    for (const marked_entry& k : marks) marked = marked || k.col == j;
+    if (!marked) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool age_formulas_apply(int32_t n, const real_matrix& a, const std::vector<marked_entry>& marks,
+                        const classification& c) {
+  return (c.leslie || c.extended_leslie) && !marks_deny_first_row(n, a, marks);
+}
+
+bool age_formulas_apply(const engine& e, int32_t m, const classification& c) {
+  const matrix_record& mat = e.st.mats[m];
+  return age_formulas_apply(mat.size, mat.value, marked_entries(e, m), c);
+}
+
+demography analyse_demography(engine& e, int32_t n, const real_matrix& a, const std::vector<marked_entry>& marks,
+                              const classification& c, real lambda, real r, const markov_chain& mc) {
+  const bool age = age_formulas_apply(n, a, marks, c);
+  if (age && c.leslie) return demography_leslie(n, a, lambda, r);
+  if (age) return demography_extended_leslie(n, a, lambda, r);
+  return demography_general(e, n, a, r, mc, marks);
+}
 
 demography analyse_demography(engine& e, int32_t m, const classification& c, real lambda, real r,
                               const real_vector& w) {
   const matrix_record& mat = e.st.mats[m];
-  if (c.leslie) return demography_leslie(mat.size, mat.value, lambda, r);
-  if (c.extended_leslie) return demography_extended_leslie(mat.size, mat.value, lambda, r);
+  const bool age = age_formulas_apply(e, m, c);
+  if (age && c.leslie) return demography_leslie(mat.size, mat.value, lambda, r);
+  if (age) return demography_extended_leslie(mat.size, mat.value, lambda, r);
   return demography_general(e, mat.size, mat.value, lambda, r, w, marked_entries(e, m));
 }
 
 demography analyse_demography(engine& e, int32_t m, const classification& c, real lambda, real r,
                               const markov_chain& mc) {
   const matrix_record& mat = e.st.mats[m];
-  if (c.leslie) return demography_leslie(mat.size, mat.value, lambda, r);
-  if (c.extended_leslie) return demography_extended_leslie(mat.size, mat.value, lambda, r);
-  return demography_general(e, mat.size, mat.value, r, mc, marked_entries(e, m));
+  return analyse_demography(e, mat.size, mat.value, marked_entries(e, m), c, lambda, r, mc);
 }
 
 real_vector settled_distribution(int32_t n, const real_vector& w, bool irreducible) {
@@ -67,7 +108,7 @@ analysis_status drive_properties(engine& e, int32_t m, properties_sink& sink) {
   sink.vectors(sv);
   // Leslie and extended Leslie quantities come from the age schedule alone;
   // the general ones and the return times need the stable distribution.
-  if (!c.leslie && !c.extended_leslie && !sv.w_ok) return {};
+  if (!age_formulas_apply(e, m, c) && !sv.w_ok) return {};
   const real_vector w = settled_distribution(n, sv.w, c.irreducible);
   // The general demography and the return times read the same chain.
   const markov_chain mc = sv.w_ok ? make_markov_chain(n, mat.value, d.lambda, w) : markov_chain{};

@@ -71,6 +71,11 @@ sensitivity_result sensitivities_of(engine& e, int32_t m, int32_t x, sensitivity
   res.status = d.status;
   if (d.status != eigen_status::ok) return res;
   res.lambda = d.lambda;
+  if (d.repeated) {  // the lambda line, then why nothing follows
+    if (sink != nullptr) sink->lambda_found(res);
+    sensitivities_defined(e, d);
+    return res;
+  }
   const stable_vectors sv = analyse_vectors(e, res.n, mat.value, d.lambda);
   const real vw = sv.ok() ? dot_product(res.n, sv.v, sv.w) : 0;
   if (sink != nullptr) sink->lambda_found(res);

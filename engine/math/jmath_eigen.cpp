@@ -100,6 +100,45 @@ void balance(int32_t n, real_matrix& a) {
   }
 }
 
+// ---- isolated eigenvalues ----
+
+// Whether row (or column) i has no non-zero entry off the diagonal among
+// the indices still coupled.
+bool stands_alone(int32_t n, const real_matrix& a, const std::array<bool, maxmat + 1>& isolated,
+                  int32_t i, bool by_column) {
+  for (int32_t j = 1; j <= n; ++j) {
+    if (j == i || isolated[j]) continue;
+    if ((by_column ? a[j][i] : a[i][j]) != 0) return false;
+  }
+  return true;
+}
+
+// Takes off, as LAPACK's balancing permutation does, every index whose row
+// or column has no off-diagonal entry among the indices left: its diagonal
+// entry is an eigenvalue (the matrix is block triangular under a
+// permutation), repeated until none is left. Such rows and columns (stages
+// that nothing enters or that lead nowhere, common in published matrices)
+// otherwise give the QR iteration chains of zero eigenvalues that it
+// cannot split. Fills `coupled` (1..m) with the indices left, in order,
+// marks the others in `isolated`, and returns m.
+int32_t isolate_eigenvalues(int32_t n, const real_matrix& a, std::array<int32_t, maxmat + 1>& coupled,
+                            std::array<bool, maxmat + 1>& isolated) {
+  for (bool found = true; found;) {
+    found = false;
+    for (int32_t i = 1; i <= n; ++i) {
+      if (isolated[i]) continue;
+      if (stands_alone(n, a, isolated, i, false) || stands_alone(n, a, isolated, i, true)) {
+        isolated[i] = true;
+        found = true;
+      }
+    }
+  }
+  int32_t m = 0;
+  for (int32_t i = 1; i <= n; ++i)
+    if (!isolated[i]) coupled[++m] = i;
+  return m;
+}
+
 // ---- reduction to Hessenberg form ----
 
 // Moves the row with the largest entry of column m - 1 (from row m down, the
@@ -490,7 +529,7 @@ void francis_double_step(qr_state& q, int32_t l, int32_t m, householder_start v)
 
 // All eigenvalues of the upper Hessenberg matrix h, in the order found
 // (from the bottom up). False after 30 iterations without a split.
-bool hessenberg_qr(engine& e, int32_t n, real_matrix& h, eigen_parts& roots) {
+bool hessenberg_qr(int32_t n, real_matrix& h, eigen_parts& roots) {
   qr_state q{h, roots};
   for (int32_t i = 1; i <= n; ++i)
     for (int32_t j = std::max(i - 1, 1); j <= n; ++j) q.anorm += std::fabs(h[i][j]);
@@ -511,10 +550,7 @@ bool hessenberg_qr(engine& e, int32_t n, real_matrix& h, eigen_parts& roots) {
         q.nn -= 2;
         break;
       }
-      if (its == max_qr_iterations) {
-        math_error(e, "mathqr: too many iterations");
-        return false;
-      }
+      if (its == max_qr_iterations) return false;
       shifts sh{h[nn][nn], h[nn - 1][nn - 1], h[nn][nn - 1] * h[nn - 1][nn]};
       if (its == 10 || its == 20) exceptional_shift(q, sh);
       ++its;
@@ -561,20 +597,28 @@ void sort_eigenvalues(eigen_list& list) {
 // ---- linear systems ----
 
 // Crout's LU decomposition with implicit scaling and partial pivoting of the
-// workspace's system of order n, in place. False, with the message, when a
-// row is entirely 0.
+// workspace's system of order n, in place. A zero pivot is replaced by a
+// tiny number (1e-20, times the largest entry when that is below 1). False,
+// with the message, when every entry is 0.
 bool lu_decompose(engine& e, int32_t n) {
   eigen_workspace& w = e.math.work;
   system_matrix& a = w.system;
+  real norm = 0;  // largest entry of the system
   for (int32_t i = 1; i <= n; ++i) {
     real big = 0;
     for (int32_t j = 1; j <= n; ++j) big = std::max(big, std::fabs(a[i][j]));
-    if (big == 0) {
-      math_error(e, "singular matrix in eigenvector computation");
-      return false;
-    }
-    w.row_scale[i] = 1 / big;
+    w.row_scale[i] = big;
+    norm = std::max(norm, big);
   }
+  if (norm == 0 || !std::isfinite(norm)) {
+    math_error(e, "singular matrix in eigenvector computation");
+    return false;
+  }
+  // A zero row is the shift landing exactly on an eigenvalue that stands
+  // alone on its row (a stage that only stays): the system is singular,
+  // which is what inverse iteration wants. Its row is sized against the
+  // whole matrix and its zero pivot replaced below, as EISPACK does.
+  for (int32_t i = 1; i <= n; ++i) w.row_scale[i] = 1 / (w.row_scale[i] != 0 ? w.row_scale[i] : norm);
   for (int32_t j = 1; j <= n; ++j) {
     for (int32_t i = 1; i < j; ++i) {
       real sum = a[i][j];
@@ -598,7 +642,7 @@ bool lu_decompose(engine& e, int32_t n) {
       w.row_scale[pivot] = w.row_scale[j];
     }
     w.pivots[j] = pivot;
-    if (a[j][j] == 0) a[j][j] = 1e-20L;
+    if (a[j][j] == 0) a[j][j] = norm < 1 ? 1e-20L * norm : 1e-20L;
     for (int32_t i = j + 1; i <= n; ++i) a[i][j] /= a[j][j];
   }
   return true;
@@ -733,6 +777,27 @@ bool is_eigenvector_of(const iteration_problem& p, real mu, const system_vector&
   return std::sqrt(residual) <= 1e-6L * size;
 }
 
+void copy_out(const iteration_problem& p, const system_vector& x, complex_vector& out) {
+  for (int32_t i = 1; i <= p.n; ++i) out[i] = {x[i], p.nu == 0 ? 0 : x[p.n + i]};
+}
+
+// Inverse iteration with the shift held on the eigenvalue itself, as
+// EISPACK's does (the system is then singular or nearly so, and a zero
+// pivot is replaced by a tiny number), from the vector of ones: true with
+// x when within 5 solves x fits lambda.
+bool fixed_shift_vector(engine& e, const iteration_problem& p, real mu, system_vector& x) {
+  const int32_t order = system_order(p);
+  for (int32_t i = 1; i <= order; ++i) x[i] = 1;
+  build_shifted_system(e.math.work, p, mu);
+  if (!lu_decompose(e, order)) return false;
+  for (int32_t k = 0; k < 5; ++k) {
+    lu_solve(e.math.work, order, x);
+    scale_to_norm_one(unknowns(x, order));
+    if (is_eigenvector_of(p, mu, x)) return true;
+  }
+  return false;
+}
+
 bool is_scalar_matrix(int32_t n, const real_matrix& a, real lambda) {
   for (int32_t i = 1; i <= n; ++i)
     for (int32_t j = 1; j <= n; ++j)
@@ -777,14 +842,56 @@ bool eigenvector(engine& e, iteration_problem p, complex_real lambda, complex_ve
         // lambda instead of towards it, belongs to that other eigenvalue,
         // and a fresh start is tried. (A shift that stayed near lambda
         // with a poor fit is a defective eigenvalue's vector, kept.)
-        if (!is_eigenvector_of(p, lambda.re, x) && std::fabs(shift - lambda.re) > 2 * std::fabs(first_step))
-          continue;
+        if (is_eigenvector_of(p, lambda.re, x)) {
+          copy_out(p, x, out);
+          return true;
+        }
+        if (std::fabs(shift - lambda.re) > 2 * std::fabs(first_step)) continue;
+        // Near eigenvalues (stages that only stay, with nearly equal
+        // stasis) draw the moving shift to a neighbour just as well: the
+        // shift held on lambda itself decides between the two.
+        if (system_vector held{}; fixed_shift_vector(e, p, lambda.re, held)) x = held;
+        if (e.math.error) return false;
         for (int32_t i = 1; i <= n; ++i) out[i] = {x[i], p.nu == 0 ? 0 : x[n + i]};
         return true;
     }
   }
   math_error(e, p.failure);
   return false;
+}
+
+// All eigenvalues, sorted, of the n x n matrix a, with or without first
+// taking off the eigenvalues that stand alone on a row or column; false
+// when the QR iteration does not split the (rest of the) matrix.
+bool spectrum(engine& e, int32_t n, const real_matrix& a, bool isolate, eigen_list& result) {
+  real_matrix& h = e.math.work.hessenberg;
+  const int k = scale_exponent(n, a);
+  std::array<int32_t, maxmat + 1> coupled{};
+  std::array<bool, maxmat + 1> isolated{};
+  int32_t m = n;
+  if (isolate) {
+    m = isolate_eigenvalues(n, a, coupled, isolated);
+  } else {
+    for (int32_t i = 1; i <= n; ++i) coupled[i] = i;
+  }
+  for (int32_t i = 1; i <= m; ++i)
+    for (int32_t j = 1; j <= m; ++j) h[i][j] = a[coupled[i]][coupled[j]];
+  if (k != 0) scale_matrix(m, h, -k);
+  balance(m, h);
+  reduce_hessenberg(m, h);
+  eigen_parts roots;
+  if (!hessenberg_qr(m, h, roots)) return false;
+  result.n = n;
+  for (int32_t i = 1; i <= m; ++i) result.values[i] = {roots.re[i], roots.im[i]};
+  int32_t next = m;
+  for (int32_t i = 1; i <= n; ++i)
+    if (isolated[i]) result.values[++next] = {std::ldexp(a[i][i], -k), 0};
+  // Sorted as the matrix in range (the sort's tolerance is absolute), then
+  // scaled back.
+  sort_eigenvalues(result);
+  for (int32_t i = 1; i <= n; ++i)
+    result.values[i] = {std::ldexp(result.values[i].re, k), std::ldexp(result.values[i].im, k)};
+  return true;
 }
 
 }  // namespace
@@ -808,21 +915,13 @@ bool eigenvalues(engine& e, int32_t n, const real_matrix& a, eigen_list& result)
     e.math.error = true;
     return false;
   }
-  real_matrix& h = e.math.work.hessenberg;
-  for (int32_t i = 1; i <= n; ++i) std::copy_n(&a[i][1], n, &h[i][1]);
-  const int k = scale_exponent(n, h);
-  if (k != 0) scale_matrix(n, h, -k);
-  balance(n, h);
-  reduce_hessenberg(n, h);
-  eigen_parts roots;
-  if (!hessenberg_qr(e, n, h, roots)) return false;
-  result.n = n;
-  for (int32_t i = 1; i <= n; ++i) result.values[i] = {roots.re[i], roots.im[i]};
-  // Sorted as the matrix in range (the sort's tolerance is absolute), then
-  // scaled back.
-  sort_eigenvalues(result);
-  for (int32_t i = 1; i <= n; ++i)
-    result.values[i] = {std::ldexp(result.values[i].re, k), std::ldexp(result.values[i].im, k)};
+  // The isolation of lone eigenvalues is the second try only, so that every
+  // matrix the plain iteration splits keeps its eigenvalues, and their
+  // order, to the last bit.
+  if (!spectrum(e, n, a, false, result) && !spectrum(e, n, a, true, result)) {
+    math_error(e, "mathqr: too many iterations");
+    return false;
+  }
   return true;
 }
 
