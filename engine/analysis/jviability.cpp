@@ -17,12 +17,19 @@ namespace {
 // count of values below a threshold never counts it.
 bool before(real a, real b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
 
-// One model's column of a records column.
+// One model's entries of a records column, into `values` (its room reused).
+template <class T>
+void copy_column(const std::vector<T>& column, const viability_records& records, int32_t model,
+                 std::vector<T>& values) {
+  const int32_t trajectories = records.trajectories();
+  values.resize(static_cast<size_t>(trajectories));
+  for (int32_t j = 1; j <= trajectories; ++j) values[static_cast<size_t>(j - 1)] = column[records.index(j, model)];
+}
+
 template <class T>
 std::vector<T> column_of(const std::vector<T>& column, const viability_records& records, int32_t model) {
-  const int32_t trajectories = records.trajectories();
-  std::vector<T> values(static_cast<size_t>(trajectories));
-  for (int32_t j = 1; j <= trajectories; ++j) values[static_cast<size_t>(j - 1)] = column[records.index(j, model)];
+  std::vector<T> values;
+  copy_column(column, records, model, values);
   return values;
 }
 
@@ -160,14 +167,14 @@ model_viability viability_of(const viability_records& records, int32_t model, co
   v.extinction = wilson_of(total - std::count(first_below.begin(), first_below.end(), 0), total);
   v.escape = wilson_of(count_set(column_of(records.escaped, records, model)), total);
   add_passages(std::move(first_below), v);
-  // One column at a time: a sorted copy of one model's column is all the
-  // room the figures take beside the records.
+  // One column at a time, in one buffer: a sorted copy of one model's
+  // column is all the room the figures take beside the records.
   std::vector<real> sorted = column_of(records.minimum, records, model);
   add_minimum_mean(sorted, v);
   std::sort(sorted.begin(), sorted.end(), before);
   v.minimum_quantiles = quantiles_of_sorted(sorted);
   for (real x : thresholds) v.risks.push_back({x, wilson_of(count_below(sorted, x), total), {}});
-  sorted = column_of(records.final, records, model);
+  copy_column(records.final, records, model, sorted);
   std::sort(sorted.begin(), sorted.end(), before);
   v.final_quantiles = quantiles_of_sorted(sorted);
   for (threshold_risk& risk : v.risks) risk.terminal = wilson_of(count_below(sorted, risk.threshold), total);

@@ -57,7 +57,7 @@ risk_picture risk_picture_of(const model_viability& v) {
   p.curves.back().x.insert(p.curves.back().x.end(), p.curves.back().x.rbegin(), p.curves.back().x.rend());
   for (auto r = v.risks.rbegin(); r != v.risks.rend(); ++r) p.curves.back().y.push_back(r->terminal.high);
   const auto& q = v.minimum_quantiles;
-  p.curves.push_back(band("min N: median", 3, false, q[2], q[2]));
+  p.curves.push_back(band("min N: median", 6, false, q[2], q[2]));
   p.curves.push_back(band("min N: 25-75%", 4, false, q[1], q[3]));
   p.curves.push_back(band("min N: 5-95%", 4, true, q[0], q[4]));
   // The bands stay in view when they lie beyond the thresholds.

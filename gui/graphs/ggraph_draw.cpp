@@ -415,10 +415,14 @@ void landscape(const canvas& c) {
 // The named curves, then the legend in the upper left corner of the plot:
 // for each curve a short line in its colour and dash and its name.
 void risk(const canvas& c) {
-  for (const named_curve& named : c.g.risk.curves) {
-    QPen pen(qcolour(named.colour), 0);
+  const bool mono = c.g.black_white || c.g.white_black;
+  const auto curve_pen = [&](const named_curve& named) {
+    QPen pen(qcolour(mono ? foreground_colour(c.g) : named.colour), 0);
     if (named.dashed) pen.setStyle(Qt::DashLine);
-    c.painter.setPen(pen);
+    return pen;
+  };
+  for (const named_curve& named : c.g.risk.curves) {
+    c.painter.setPen(curve_pen(named));
     QPolygon line;
     for (size_t i = 0; i < named.x.size() && i < named.y.size(); ++i)
       if (finite_point(named.x[i], named.y[i])) line.append(c.data(named.x[i], named.y[i]));
@@ -427,9 +431,7 @@ void risk(const canvas& c) {
   constexpr real legend_left = 0.03L, legend_top = 0.97L, legend_step = 0.045L, sample_length = 0.07L;
   real v = legend_top;
   for (const named_curve& named : c.g.risk.curves) {
-    QPen pen(qcolour(named.colour), 0);
-    if (named.dashed) pen.setStyle(Qt::DashLine);
-    c.painter.setPen(pen);
+    c.painter.setPen(curve_pen(named));
     c.painter.drawLine(c.unit(legend_left, v - legend_step / 2), c.unit(legend_left + sample_length, v - legend_step / 2));
     c.pen(foreground_colour(c.g));
     c.label(legend_left + sample_length + 0.01L, v - legend_step / 2 + 0.015L, named.name);
