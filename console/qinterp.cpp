@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jcalc.h"
+#include "jcommand_viability.h"
 #include "jhelp.h"
 #include "jsyntax_print.h"
 #include "jsyntax_text.h"
@@ -89,6 +90,7 @@ constexpr kavc_command_entry commands[] = {
     {'_', {"_"}, shared_command<memory_command>},
     {'{', {"{"}, shared_command<echo_command>},
     {';', {";"}, shared_command<tobs_command>},
+    {'%', {"viability", "viab", "%"}, shared_command<viability_command>},
 };
 
 // "lis_nb    =    123 300000     3600012": a count, and for a table its

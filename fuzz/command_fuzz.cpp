@@ -277,6 +277,10 @@ bool allowed(std::span<const kav::basic_command_entry<Session>> table, const std
   if (key == kav::no_command_key) return true;
   for (std::string_view word : {"file", "save", "tempo"})
     if (key == kav::command_key_of(table, word)) return false;
+  // «viability file name» writes the file the input names.
+  if (key == kav::command_key_of(table, "viability") &&
+      kav::first_word(kav::first_word(text).second).first == "file")
+    return false;
   return true;
 }
 
@@ -286,6 +290,7 @@ void start_afresh(kav::engine& e, const char* model, bool fast_variates) {
   e.rng.fast = fast_variates;
   e.settings = {};
   e.settings.carlo_threads = 1;  // the fuzzer's own thread only
+  e.last_carlo.reset();  // no Monte Carlo run of an earlier input
   e.reader = {};
   kav::reset_errors(e);
   kav::reset_store(e);

@@ -185,6 +185,19 @@ constexpr command_topic shared_command_topics[] = {
      "display all objects\n"
      "  view x1 ... xn\n"
      "display objects x1, ..., xn"},
+    {'%', "viability or viab or %",
+     "  viability\n"
+     "viability of the models over the last montecarlo run:\n"
+     "  probabilities with 95% confidence intervals,\n"
+     "  expected minimum abundance, quantiles of minimum and final sizes,\n"
+     "  time to quasi-extinction, quasi-extinction risk curves\n"
+     "  viability n\n"
+     "risk curves at n thresholds from 0 to the initial size (default n = 20)\n"
+     "  viability n Min Max\n"
+     "risk curves at n thresholds from Min to Max\n"
+     "  viability file file_name\n"
+     "save minimum, final size, extinction time and escape\n"
+     "  of every trajectory in text file with name file_name"},
 };
 
 // The lyapunov command's usage, under key q in kav and w in kavc.

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "jcarlo_parallel.h"
@@ -21,12 +23,32 @@ void notify_start(engine& e, carlo_observers observers, const carlo_result& resu
   for (carlo_observer* o : observers) o->carlo_start(e, result);
 }
 
+// The records' settings and their room: a slot per trajectory and model.
+// A run too large to keep them, or whose room cannot be had, keeps none.
+void prepare_records(const engine& e, const carlo_request& request, viability_records& records) {
+  records.steps = request.steps;
+  records.extinction = request.extinction;
+  records.escape = request.escape;
+  records.model_count = e.st.model_nb;
+  for (int32_t m = 1; m <= e.st.model_nb; ++m) {
+    records.model_names.push_back(name_text(e, e.st.models[m].name));
+    records.initial.push_back(e.st.models[m].initial_pop);
+  }
+  if (static_cast<int64_t>(request.trajectories) * e.st.model_nb > max_viability_entries) return;
+  try {
+    records.allocate(request.trajectories);
+  } catch (const std::bad_alloc&) {
+    records.allocate(0);
+  }
+}
+
 void clear_result(const engine& e, const carlo_request& request, carlo_result& result) {
   result = {};
   result.request = request;
   result.interval = course_interval(request.steps);
   result.text_count = e.text.count;
   for (int32_t k = 1; k <= e.text.count; ++k) result.text[k].var = e.text.vars[k];
+  prepare_records(e, request, result.records);
 }
 
 // One trajectory; false when the engine's stop check broke the run off. The
@@ -61,6 +83,9 @@ void back_to_base_seed(engine& e) {
 
 bool monte_carlo(engine& e, const carlo_request& request, carlo_observers observers) {
   reinitialise(e);
+  // The last run's records go before this run's are made, so that the two
+  // never take room together.
+  e.last_carlo.reset();
   auto result = std::make_unique<carlo_result>();
   clear_result(e, request, *result);
   notify_start(e, observers, *result);
@@ -75,8 +100,10 @@ bool monte_carlo(engine& e, const carlo_request& request, carlo_observers observ
       completed = run_trajectory(e, static_cast<int32_t>(j), *result, *course, observers, samplers);
   }
   flush_files(e);
-  if (completed)
+  if (completed) {
     for (carlo_observer* o : observers) o->carlo_end(e, *result);
+    e.last_carlo = std::make_shared<const viability_records>(std::move(result->records));
+  }
   back_to_base_seed(e);
   return completed;
 }

@@ -3,8 +3,9 @@
 // the extinction threshold, or 0) and escape (above the escape threshold).
 // The run accumulates, over trajectories, the times of extinction and
 // escape, growth rates, final populations, population structure and a time
-// course of at most 100 samples; nothing is kept per trajectory beyond the
-// current one, so memory does not grow with M.
+// course of at most 100 samples. Of each trajectory it keeps only a few
+// numbers for the viability figures (jviability_records.h): 37 bytes a
+// trajectory and model.
 //
 // The loop computes; what a program shows (kavc's tables and report, kav's
 // windows) attaches as carlo_observer objects. carlo_report and its helpers
@@ -20,6 +21,7 @@
 #include "jrun.h"
 #include "jsymb.h"
 #include "jtypes.h"
+#include "jviability_records.h"
 
 namespace kav {
 
@@ -53,6 +55,7 @@ struct trajectory_state {
   std::array<int32_t, max_models + 1> extinction_time{};
   std::array<int32_t, max_models + 1> escape_time{};
   std::array<real, max_models + 1> step_sum{};  // H: N(0) plus N after each step alive
+  std::array<real, max_models + 1> minimum{};   // smallest N over steps 0..i
 };
 
 // One sample of a model's time course.
@@ -95,6 +98,9 @@ struct carlo_result {
   std::array<model_sums, max_models + 1> models{};
   int32_t text_count = 0;
   std::array<final_value_sums, max_text_vars + 1> text{};
+  // Each trajectory's few numbers (jviability_records.h), filled in
+  // trajectory order; empty when the run has too many to keep.
+  viability_records records;
 };
 
 // What an observer samples after every `interval` steps (nothing for 0):
@@ -147,6 +153,8 @@ using carlo_observers = std::span<carlo_observer* const>;
 // on several threads the calling thread also asks it while it waits for a
 // trajectory. At the end the seed is the base seed again and the models are
 // reinitialised at time 0. False when the stop check broke it off.
+// A completed run leaves its per-trajectory records in the engine
+// (engine::last_carlo) for the viability figures; a run broken off leaves none.
 bool monte_carlo(engine& e, const carlo_request& request, carlo_observers observers);
 
 // A mean over n values with its standard error sqrt(variance / divisor);

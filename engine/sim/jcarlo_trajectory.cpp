@@ -116,6 +116,19 @@ void add_model_finals(const engine& e, const trajectory_state& trajectory, carlo
       for (int32_t c = 1; c <= model.size; ++c) sums.structure[c] += class_value(e, model, c) / n;
   }
 }
+
+// The trajectory's few numbers in its slot of the records, when the run
+// keeps them.
+void add_records(const engine& e, const trajectory_state& trajectory, viability_records& records) {
+  if (records.trajectories() < trajectory.number) return;
+  for (int32_t m = 1; m <= records.model_count && m <= e.st.model_nb; ++m) {
+    const size_t k = records.index(trajectory.number, m);
+    records.minimum[k] = trajectory.minimum[m];
+    records.final[k] = e.st.models[m].pop;
+    records.first_below[k] = trajectory.extinct[m] ? trajectory.extinction_time[m] : 0;
+    records.escaped[k] = trajectory.escaped[m] ? 1 : 0;
+  }
+}
 }  // namespace
 
 trajectory_samples::trajectory_samples(carlo_observer* observer, carlo_sampling what)
@@ -183,7 +196,10 @@ void start_trajectory(engine& e, trajectory_state& trajectory, int32_t j) {
   reinitialise(e);
   trajectory = {};
   trajectory.number = j;
-  for (int32_t m = 1; m <= e.st.model_nb; ++m) trajectory.step_sum[m] = e.st.models[m].initial_pop;
+  for (int32_t m = 1; m <= e.st.model_nb; ++m) {
+    trajectory.step_sum[m] = e.st.models[m].initial_pop;
+    trajectory.minimum[m] = e.st.models[m].pop;
+  }
 }
 
 // An escaped model can still go extinct; an extinct one is no longer
@@ -191,8 +207,10 @@ void start_trajectory(engine& e, trajectory_state& trajectory, int32_t j) {
 void check_fates(const engine& e, const carlo_request& request, trajectory_state& trajectory,
                  int32_t i) {
   for (int32_t m = 1; m <= e.st.model_nb; ++m) {
-    if (trajectory.extinct[m]) continue;
     const real n = e.st.models[m].pop;
+    // The minimum follows the whole horizon, extinct or not.
+    if (n < trajectory.minimum[m]) trajectory.minimum[m] = n;
+    if (trajectory.extinct[m]) continue;
     trajectory.step_sum[m] += n;
     if (n < request.extinction || n == 0) {
       trajectory.extinct[m] = true;
@@ -219,6 +237,7 @@ void finish_trajectory(engine& e, const trajectory_state& trajectory,
   add_course(e, course, result);
   add_final_values(e, trajectory, result);
   add_model_finals(e, trajectory, result);
+  add_records(e, trajectory, result.records);
   result.done = trajectory.number;
   write_file_lines(e, trajectory.number, true);
   flush_files(e);

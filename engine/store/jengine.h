@@ -20,6 +20,8 @@
 
 namespace kav {
 
+struct viability_records;
+
 // The run settings: set to these defaults at start, changed by commands
 // (and kav's run-settings dialog), never reset by a compilation. The seeds
 // live with the model generator (engine::rng).
@@ -52,6 +54,10 @@ struct engine {
   // Asked between the steps of every long computation; null: never stop.
   // A Monte Carlo worker's copy has none (only the calling thread asks).
   stop_check* stop = nullptr;
+  // The per-trajectory records of the last completed Monte Carlo run
+  // (jviability_records.h); null before one. Shared, so that a worker's
+  // copy of the engine does not copy them.
+  std::shared_ptr<const viability_records> last_carlo;
 };
 
 // The engine's stop check, asked; false when it has none.

@@ -10,6 +10,7 @@
 #include "jinterp_dynamics.h"
 #include "jinterp_graph.h"
 #include "jinterp_series.h"
+#include "jinterp_viability.h"
 #include "jsyntax_text.h"
 
 namespace kav {
@@ -83,6 +84,7 @@ constexpr kav_command_entry commands[] = {
     // The section sign, one byte in the program's character set (Latin-1).
     {'\xa7', {"\xa7"}, smiley_command},
     {';', {";"}, shared_command<tobs_command>},
+    {'%', {"viability", "viab", "%"}, kav_viability_command},
 };
 
 }  // namespace

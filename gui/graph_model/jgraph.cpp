@@ -208,6 +208,13 @@ void graph_window::gdistrib(const engine& e, int32_t n) {
   show_status();
 }
 
+void graph_window::grisk(const risk_picture& risk) {
+  data_.risk = risk;
+  data_.panels[0] = "Viability";
+  picture(graph_kind::risk, 0);
+  show_status();
+}
+
 void graph_window::gland(const engine&, const landscape_picture& landscape) {
   data_.landscape = landscape;
   picture(graph_kind::landscape, landscape.last);

@@ -49,7 +49,8 @@ enum class graph_kind : int32_t {
   carlo = 3,
   scatter = 4,
   curve = 5,
-  landscape = 7
+  landscape = 7,
+  risk = 8
 };
 
 struct graph_colour {
@@ -97,6 +98,20 @@ struct landscape_picture {
   std::vector<real> x, y;               // their points, level after level
 };
 
+// Curves that each carry a name for the legend: the viability figures of a
+// Monte Carlo run (risk curves, their Wilson bands, quantile bands) over
+// [x_min, x_max] x [0, 1].
+struct named_curve {
+  std::string name;
+  graph_colour colour;
+  bool dashed = false;
+  std::vector<real> x, y;
+};
+struct risk_picture {
+  real x_min = 0, x_max = 1;
+  std::vector<named_curve> curves;
+};
+
 // Everything one graph window holds. The settings dialog and the graphics
 // commands edit the fields of the first block.
 struct graph_data {
@@ -135,6 +150,7 @@ struct graph_data {
   int32_t first_class = 1;                  // of a distribution
   real slope = 0, intercept = 0;            // of the last regression
   landscape_picture landscape;
+  risk_picture risk;
 
   // ---- status panels 0..6 --------------------------------------------------
   std::array<std::string, 7> panels;
@@ -223,6 +239,8 @@ class graph_window {
   void gdistrib(const engine& e, int32_t n);
   // The picture is kept by the window for repainting.
   void gland(const engine& e, const landscape_picture& picture);
+  // The picture is kept by the window for repainting; panel 0 names it.
+  void grisk(const risk_picture& picture);
 
  protected:
   // Draws data()'s picture of that kind into the surface and the bitmap.

@@ -112,6 +112,8 @@ picture_bounds bounds_of(const graph_data& g, graph_kind kind, int32_t n) {
   picture_bounds b;
   if (kind == graph_kind::landscape) {
     b = {g.landscape.x_min, g.landscape.x_max, g.landscape.y_min, g.landscape.y_max};
+  } else if (kind == graph_kind::risk) {
+    b = {g.risk.x_min, g.risk.x_max, 0, 1};
   } else {
     range xr, yr;
     n = std::clamp(n, -1, graph_point_capacity - 1);

@@ -415,6 +415,33 @@ void landscape(const canvas& c) {
   }
 }
 
+// The named curves, then the legend in the upper left corner of the plot:
+// for each curve a short line in its colour and dash and its name.
+void risk(const canvas& c) {
+  const bool mono = c.g.black_white || c.g.white_black;
+  const auto curve_pen = [&](const named_curve& named) {
+    QPen pen(qcolour(mono ? foreground_colour(c.g) : named.colour), 0);
+    if (named.dashed) pen.setStyle(Qt::DashLine);
+    return pen;
+  };
+  for (const named_curve& named : c.g.risk.curves) {
+    c.painter.setPen(curve_pen(named));
+    QPolygon line;
+    for (size_t i = 0; i < named.x.size() && i < named.y.size(); ++i)
+      if (finite_point(named.x[i], named.y[i])) line.append(c.data(named.x[i], named.y[i]));
+    curve_path(c, {line});
+  }
+  constexpr real legend_left = 0.03L, legend_top = 0.97L, legend_step = 0.045L, sample_length = 0.07L;
+  real v = legend_top;
+  for (const named_curve& named : c.g.risk.curves) {
+    c.painter.setPen(curve_pen(named));
+    c.painter.drawLine(c.unit(legend_left, v - legend_step / 2), c.unit(legend_left + sample_length, v - legend_step / 2));
+    c.pen(foreground_colour(c.g));
+    c.label(legend_left + sample_length + 0.01L, v - legend_step / 2 + 0.015L, named.name);
+    v -= legend_step;
+  }
+}
+
 }  // namespace
 
 void circle_stamp::draw(QPainter& painter, QPoint centre, int rx, int ry) {
@@ -456,6 +483,7 @@ void draw_picture(const draw_target& target, const graph_data& g, graph_kind kin
     case graph_kind::carlo: carlo(c, n); break;
     case graph_kind::scatter: scatter(c, n); break;
     case graph_kind::landscape: landscape(c); break;
+    case graph_kind::risk: risk(c); break;
     case graph_kind::none: break;
   }
   axes(c);
