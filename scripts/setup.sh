@@ -3,7 +3,8 @@
 # Idempotent: with everything present it installs nothing and is quick.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev liblapack-dev
-          clang libclang-rt-14-dev qt6-base-dev qt6-svg-dev)
+          clang libclang-rt-14-dev qt6-base-dev qt6-svg-dev
+          python3)  # python3: the hostile batch cases (tests/scripts)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
