@@ -81,8 +81,9 @@ void tform_kav::read_arguments(const kav_arguments& args) {
   } else if (!model.isEmpty() && QFileInfo::exists(model)) {
     unreadable << model;
   }
-  for (const QString& name : unreadable) commands_error(QStringLiteral("could not read the file %1").arg(name));
+  // The batch output file (opened with the command file) gets the report.
   if (batch_mode_) read_batch(args);
+  for (const QString& name : unreadable) commands_error(QStringLiteral("could not read the file %1").arg(name));
 }
 
 void tform_kav::read_batch(const kav_arguments& args) {
