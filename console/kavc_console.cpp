@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -11,7 +12,9 @@
 #include "jcommand.h"
 #include "jcompil.h"
 #include "jengine.h"
+#include "jlines.h"
 #include "jeval_step.h"
+#include "jstop.h"
 #include "jsyntax_text.h"
 #include "kavc_output.h"
 #include "kavc_progress.h"
@@ -22,25 +25,8 @@ namespace kav {
 
 namespace {
 
-enum class line_read { line, end, too_long };
-
-// Reads one line without its line end (a trailing CR of a DOS file is
-// dropped too). A line longer than the compiler takes is cut after
-// max_line_length + 1 characters, the rest left unread: a file without
-// line ends (/dev/zero) must not fill the memory.
-line_read read_line(std::FILE* in, std::string& line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(in)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
-    if (line.size() > max_line_length) return line_read::too_long;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any ? line_read::line : line_read::end;
-}
+// One line of a file or of the keyboard.
+line_read read_line(std::FILE* in, std::string& line) { return read_limited_line(in, line); }
 
 // A line from the keyboard: a signal interrupts the wait.
 line_read read_keyboard(std::FILE* keyboard, std::string& line) {
@@ -51,6 +37,61 @@ line_read read_keyboard(std::FILE* keyboard, std::string& line) {
   if (pending_interrupts() > 0 || termination_signal() != 0) return line_read::end;
   return result;
 }
+
+// A signal that must end the wait for input: SIGTERM, SIGHUP, or a SIGINT
+// not yet taken.
+bool signal_pending() { return pending_interrupts() > 0 || termination_signal() != 0; }
+
+// The signal that ended the program before its command loop (while it
+// waited for a model or command file), else 0.
+int signal_ending() {
+  if (termination_signal() != 0) return termination_signal();
+  return pending_interrupts() > 0 ? SIGINT : 0;
+}
+
+// A line of a model or command file. A file that can wait (a pipe without
+// a writer yet, a FIFO) is read as the keyboard is: a signal interrupts
+// the wait and the read ends as at the end of the file.
+line_read read_file_line(std::FILE* in, bool waits, std::string& line) {
+  if (!waits) return read_line(in, line);
+  if (signal_pending()) return line_read::end;
+  set_interruptible_reads(true);
+  const line_read result = read_line(in, line);
+  set_interruptible_reads(false);
+  if (signal_pending()) return line_read::end;
+  return result;
+}
+
+// Opens an input file that may be a FIFO without a writer yet: the open
+// waits for one, and a signal interrupts the wait (nullptr, the signal
+// pending).
+std::FILE* open_waiting_input(const std::string& name) {
+  set_interruptible_reads(true);
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  set_interruptible_reads(false);
+  return file;
+}
+
+// The command file, read a line at a time; a byte-order mark before its
+// first line is skipped.
+class command_file {
+ public:
+  explicit command_file(std::FILE* in) : in_(in), waits_(in != nullptr && may_wait(in)) {}
+  bool named() const { return in_ != nullptr; }
+  // Lines read so far (the next one is lines_read() + 1).
+  int64_t lines_read() const { return lines_; }
+  line_read read(std::string& line) {
+    const line_read r = read_file_line(in_, waits_, line);
+    if (r == line_read::end) return r;
+    if (++lines_ == 1) line.erase(0, line.size() - skip_byte_order_mark(line).size());
+    return r;
+  }
+
+ private:
+  std::FILE* in_;
+  bool waits_;
+  int64_t lines_ = 0;
+};
 
 // Waits for Enter after a file error, so that a user who started kavc from
 // a desktop can read the message; without a terminal there is nobody to
@@ -83,7 +124,7 @@ struct console_files {
 // as a file that is not there.
 std::FILE* open_input(const std::string& name) {
   if (is_directory(name)) return nullptr;
-  return std::fopen(name.c_str(), "rb");
+  return open_waiting_input(name);
 }
 
 void file_message(console_output& out, std::FILE* keyboard, const std::string& text) {
@@ -96,6 +137,7 @@ void file_message(console_output& out, std::FILE* keyboard, const std::string& t
 // model or command file, or write into a file already written.
 std::string output_refusal(const engine& e, const std::string& name) {
   const std::optional<file_role> role = role_of_file(e, name);
+  if (!role && output_in_use(name)) return name + " could not open file: it is in use by another run";
   if (!role) return {};
   switch (*role) {
     case file_role::model: return name + " could not open file: it is the model file";
@@ -109,7 +151,10 @@ std::string output_refusal(const engine& e, const std::string& name) {
 void open_output(engine& e, const std::string& name, std::FILE* keyboard, console_output& out) {
   if (const std::string refusal = output_refusal(e, name); !refusal.empty())
     return file_message(out, keyboard, refusal);
-  std::FILE* file = std::fopen(name.c_str(), "wb");
+  output_opening opening;
+  std::FILE* file = open_exclusive_output(name, opening);
+  if (opening == output_opening::in_use)
+    return file_message(out, keyboard, name + " could not open file: it is in use by another run");
   if (file == nullptr) return file_message(out, keyboard, name + " could not open file");
   out.redirect(file, name);
   reserve_file(e, identity_of_stream(file), file_role::output);
@@ -131,6 +176,7 @@ bool open_files(engine& e, const std::vector<std::string>& args, std::FILE* keyb
     files.model_name = args[0];
   }
   files.model = open_input(files.model_name);
+  if (files.model == nullptr && signal_pending()) return false;
   if (files.model == nullptr) {
     file_message(out, keyboard, files.model_name + " file not found");
     status = exit_file_error;
@@ -139,9 +185,13 @@ bool open_files(engine& e, const std::vector<std::string>& args, std::FILE* keyb
   reserve_file(e, identity_of_stream(files.model), file_role::model);
   if (args.size() >= 2) {
     files.commands = open_input(args[1]);
+    if (files.commands == nullptr && signal_pending()) return false;
+    // A command file was named: without it there is nothing to run, and
+    // falling back to the keyboard would hold a script forever.
     if (files.commands == nullptr) {
       file_message(out, keyboard, args[1] + " file not found");
-      return true;
+      status = exit_file_error;
+      return false;
     }
     reserve_file(e, identity_of_stream(files.commands), file_role::commands);
   }
@@ -156,10 +206,13 @@ void compile_model(engine& e, std::FILE* model, const std::string& name, console
   compiler c;
   start_compile(e, c);
   std::string line;
-  for (line_read r; !c.error && (r = read_line(model, line)) != line_read::end;) {
+  const bool waits = may_wait(model);
+  for (line_read r; !c.error && (r = read_file_line(model, waits, line)) != line_read::end;) {
     if (r == line_read::too_long) compile_next_line(e, c, line);
     else compile_next_line(e, c, trim_text(lower_text(line)));
   }
+  // A signal during the wait for a line leaves the model unfinished.
+  if (signal_pending()) return;
   if (finish_compile(e, c)) out.write_line("-> file " + name + " has been compiled");
 }
 
@@ -189,9 +242,9 @@ class keyboard_lines final : public line_source {
 // trimmed and echoed as command lines are.
 class command_file_lines final : public line_source {
  public:
-  command_file_lines(std::FILE* commands, console_output& out) : commands_(commands), out_(out) {}
+  command_file_lines(command_file& commands, console_output& out) : commands_(commands), out_(out) {}
   bool read_line(std::string_view, std::string& line) override {
-    const line_read r = kav::read_line(commands_, line);
+    const line_read r = commands_.read(line);
     if (r == line_read::too_long) line_too_long(out_);
     if (r != line_read::line) return false;
     line = trim_text(lower_text(line));
@@ -200,7 +253,7 @@ class command_file_lines final : public line_source {
   }
 
  private:
-  std::FILE* commands_;
+  command_file& commands_;
   console_output& out_;
 };
 
@@ -211,22 +264,44 @@ class console_control final : public command_control {
  public:
   explicit console_control(console_output& out) : out_(out) {}
   void steps_starting() override { out_.flush(); }
-  bool stop_requested(const progress&) override { return signals_.break_requested(); }
-  // After a command: true when the program must end.
-  bool command_done() { return signals_.command_done(); }
+  bool stop_requested(const progress& where) override {
+    if (!signals_.break_requested()) return false;
+    stopped_ = true;
+    where_ = where;
+    return true;
+  }
+  // After a command: a command stopped by a signal says where it stopped,
+  // so that its output does not look complete. True when the program must
+  // end.
+  bool command_done() {
+    last_stopped_ = stopped_;
+    if (stopped_) {
+      out_.write_line(stopped_text(where_));
+      broken_ = true;
+    }
+    stopped_ = false;
+    return signals_.command_done() || termination_signal() != 0;
+  }
+  // Some command was stopped before its end; the last one was.
+  bool any_broken() const { return broken_; }
+  bool last_stopped() const { return last_stopped_; }
 
  private:
   console_output& out_;
   signal_watch signals_;
+  bool stopped_ = false;
+  bool broken_ = false;
+  bool last_stopped_ = false;
+  progress where_;
 };
 
 // The next command line, echoed when it comes from the command file; false
 // at the end of the lines.
-bool next_command(std::FILE* command_file, std::FILE* keyboard, console_output& out,
+bool next_command(command_file& commands, std::FILE* keyboard, console_output& out,
                   std::string& line) {
   line_read r;
-  if (command_file != nullptr) {
-    r = read_line(command_file, line);
+  if (commands.named()) {
+    r = commands.read(line);
     if (r == line_read::line) {
       line = trim_text(lower_text(line));
       out.write_line("> " + line);
@@ -243,18 +318,38 @@ bool next_command(std::FILE* command_file, std::FILE* keyboard, console_output& 
   return r == line_read::line;
 }
 
+// How the command loop ended.
+enum class loop_end { done, signal_in_command, signal_at_read };
+
 // Reads command lines from the command file or the keyboard until quit,
 // the end of the input, or a signal that ends the program.
-void command_loop(kavc_session& session, console_control& control, std::FILE* command_file,
-                  std::FILE* keyboard, console_output& out, carlo_progress& progress) {
+loop_end command_loop(kavc_session& session, console_control& control, command_file& commands,
+                      std::FILE* keyboard, console_output& out, carlo_progress& progress) {
   std::string line;
-  while (!session.quit && termination_signal() == 0 && pending_interrupts() == 0) {
-    if (!next_command(command_file, keyboard, out, line)) break;
+  while (!session.quit && !signal_pending()) {
+    if (!next_command(commands, keyboard, out, line)) break;
     execute_command(session, kavc_commands(), line);
     progress.erase();
-    if (control.command_done()) break;
+    if (control.command_done()) return loop_end::signal_in_command;
     out.flush();
   }
+  return signal_pending() ? loop_end::signal_at_read : loop_end::done;
+}
+
+// The exit status after the command loop: a signal that ended the program
+// before the end of its command file, or SIGTERM or SIGHUP, gives 128 + the
+// signal; a command broken off by SIGINT, exit_stopped; a SIGINT at the
+// keyboard's prompt ends the program as quit does.
+int status_after_loop(loop_end end, const command_file& commands, const console_control& control,
+                      console_output& out) {
+  // The lines of the command file left unread: where the program stopped,
+  // unless the command it stopped in has said it.
+  const bool lines_left = end != loop_end::done && commands.named();
+  if (lines_left && !(end == loop_end::signal_in_command && control.last_stopped()))
+    out.write_line(stopped_at_line_text(commands.lines_read() + 1));
+  if (const int signal = termination_signal(); signal != 0) return 128 + signal;
+  if (lines_left) return 128 + SIGINT;
+  return control.any_broken() ? exit_stopped : exit_ok;
 }
 
 // Standard output sent by the shell into the model or the command file
@@ -327,18 +422,25 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
   int status = exit_ok;
   if (!open_files(*e, args, keyboard, out, files, status)) {
     out.finish();
+    if (const int signal = signal_ending(); signal != 0) return 128 + signal;
     return out.lost() && status == exit_ok ? exit_output_lost : status;
   }
   compile_model(*e, files.model, files.model_name, out);
   std::fclose(files.model);
   files.model = nullptr;
+  if (const int signal = signal_ending(); signal != 0) {
+    close_files(*e);
+    out.finish();
+    return 128 + signal;
+  }
   // The models start at time 0 whether or not the compilation succeeded:
   // after a failure the user learns which variables were left undefined.
   initialise(*e);
 
   keyboard_lines keys(keyboard, out);
-  command_file_lines file_lines(files.commands, out);
-  kavc_front front(files.commands != nullptr ? static_cast<line_source&>(file_lines) : keys);
+  command_file commands(files.commands);
+  command_file_lines file_lines(commands, out);
+  kavc_front front(commands.named() ? static_cast<line_source&>(file_lines) : keys);
   console_control control(out);
   front.set_control(&control);
   e->stop = &control;
@@ -347,12 +449,13 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
   carlo_progress progress(carlo_progress::standard_error_terminal());
   front.watch_carlo(&progress);
   kavc_session session{*e, front};
-  command_loop(session, control, files.commands, keyboard, out, progress);
+  const loop_end end = command_loop(session, control, commands, keyboard, out, progress);
   e->stop = nullptr;
+  status = status_after_loop(end, commands, control, out);
 
   close_files(*e);
   out.finish();
-  if (const int signal = termination_signal(); signal != 0) return 128 + signal;
+  if (status != exit_ok) return status;
   return out.lost() || e->files.output_lost ? exit_output_lost : exit_ok;
 }
 

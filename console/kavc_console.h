@@ -15,7 +15,10 @@ inline constexpr int exit_file_error = 1;  // the model file could not be opened
                                            // standard output is the model or command file
 inline constexpr int exit_fatal = 2;       // the model store was exhausted
 inline constexpr int exit_output_lost = 3; // some output could not be written
-// A SIGTERM or SIGHUP ends kavc with 128 + the signal.
+inline constexpr int exit_stopped = 4;     // a command was broken off by SIGINT: its output is
+                                           // incomplete (it ends with a "Stopped at" line)
+// A SIGTERM or SIGHUP ends kavc with 128 + the signal; so does a SIGINT
+// that ends it before the end of its command file (or of its model file).
 inline constexpr int exit_usage = 64;      // an option kavc does not understand
 
 // The options before the positional arguments.

@@ -142,13 +142,18 @@ void file_command(command_session& session, std::string_view args) {
   if (find_file(e, name) != 0) return interp_error(session, "file already opened");
   // Another name of a file already open, or of the model or command file:
   // opening it would overwrite an input or interleave two outputs.
-  if (const std::string conflict = output_conflict(e, name); !conflict.empty())
+  if (const std::string conflict = output_conflict(e, name); !conflict.empty()) {
+    e.files.file_refused = true;
     return interp_error(session, conflict);
+  }
   const int32_t i = new_file(e, name);
   if (i == 0) return;
-  std::FILE* stream = std::fopen(name.c_str(), "w");
+  output_opening opening;
+  std::FILE* stream = open_exclusive_output(name, opening);
   if (stream == nullptr) {
     remove_file(e, i);
+    e.files.file_refused = true;
+    if (opening == output_opening::in_use) return interp_error(session, in_use_message(name));
     return interp_error(session, "file " + name + " cannot be created");
   }
   file_record& file = e.st.files[i];

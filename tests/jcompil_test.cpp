@@ -217,7 +217,17 @@ TEST_F(compiler_test, CollectionAtEveryAllocationKeepsWhatIsBeingCompiled) {
 TEST_F(compiler_test, OverlongLinesAreRefusedWhole) {
   const std::string line = "defvar x = " + std::string(100000, '(') + "1" + std::string(100000, ')');
   EXPECT_FALSE(compile(e, {"defmod pop(1)", "rel: r", "", line}));
-  EXPECT_EQ(out.lines, (lines{"Error: Compile - ", "  line too long -> line number 4"}));
+  // The report shows the line's first 30 characters.
+  EXPECT_EQ(out.lines, (lines{"Error: Compile - defvar x = (((((((((((((((((((...",
+                              "  line too long -> line number 4"}));
+}
+
+TEST_F(compiler_test, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  EXPECT_TRUE(compile(e, {"\xEF\xBB\xBF" "defmod pop(1)", "rel: r", "", "defrel r", "x = 2 * x", "",
+                          "defvar x = 1"}));
+  EXPECT_TRUE(out.lines.empty());
+  // Anywhere else it is text like any other.
+  EXPECT_FALSE(compile(e, {"defmod pop(1)", "\xEF\xBB\xBF" "rel: r"}));
 }
 
 TEST_F(compiler_test, DeepParenthesesAreASyntaxError) {
@@ -308,7 +318,8 @@ TEST_F(kavc_file_test, TenMegabytesOfCommentsAndBlankLines) {
 
 TEST_F(kavc_file_test, ATenMegabyteLine) {
   EXPECT_EQ(run_on("defmod pop(1)\nrel: r\n\ndefvar x = " + std::string(10000000, '1') + "\n"),
-            "       KAV\nKavrenna\n\nError: Compile - \n  line too long -> line number 4\n");
+            "       KAV\nKavrenna\n\nError: Compile - defvar x = 1111111111111111111...\n"
+            "  line too long -> line number 4\n");
 }
 
 TEST_F(kavc_file_test, LongLinesWithinTheLimit) {
@@ -316,7 +327,8 @@ TEST_F(kavc_file_test, LongLinesWithinTheLimit) {
   std::string sum = "1";
   while (sum.size() + 2 < 99990) sum += "+1";
   EXPECT_EQ(run_on("defmod pop(1)\nrel: r\n\ndefvar x = " + sum + "\n"),
-            "       KAV\nKavrenna\n\nError: Syntax - expression nested too deeply\n"
+            "       KAV\nKavrenna\n\nError: Syntax - expression nested too deeply: at most 255 "
+            "levels, each operator of a chain (a + b + ...) counting as one\n"
             "Error: Compile - " + sum + "\n   -> line number 4\n");
 }
 

@@ -263,11 +263,13 @@ TEST_F(reader_test, LongChainsCountAsDeepAsTheTermTheyMake) {
   const std::string text = read_text(chain(max_read_depth - 2));
   EXPECT_EQ(text.size(), 1 + (max_read_depth - 2) * 4u);
   EXPECT_EQ(text.substr(0, 13), "a + b - a + b");
-  EXPECT_EQ(reports(chain(max_read_depth - 1)),
-            (lines{"Error: Syntax - expression nested too deeply"}));
-  EXPECT_EQ(reports(chain(20000)), (lines{"Error: Syntax - expression nested too deeply"}));
-  EXPECT_EQ(reports("(" + chain(20000) + ")*2"),
-            (lines{"Error: Syntax - expression nested too deeply"}));
+  // The report names the limit a flat chain hit.
+  const lines chain_report{
+      "Error: Syntax - expression nested too deeply: at most 255 levels, each operator of a "
+      "chain (a + b + ...) counting as one"};
+  EXPECT_EQ(reports(chain(max_read_depth - 1)), chain_report);
+  EXPECT_EQ(reports(chain(20000)), chain_report);
+  EXPECT_EQ(reports("(" + chain(20000) + ")*2"), chain_report);
 }
 
 TEST_F(reader_test, TheDeepestTermAllowedPrints) {

@@ -513,6 +513,16 @@ bool relations_defined(engine& e, compiler& c) {
   return true;
 }
 
+// What the report of a refused line shows: where the line starts (the whole
+// of it would be a message as long as the line), control characters as '?'
+// (a file of zeros must not put zeros into the output).
+std::string overlong_line_start(std::string_view text) {
+  std::string shown(text.substr(0, overlong_line_shown));
+  for (char& ch : shown)
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+  return shown + "...";
+}
+
 }  // namespace
 
 void reset_compiler(engine& e, compiler& c) {
@@ -523,7 +533,7 @@ void reset_compiler(engine& e, compiler& c) {
 }
 
 void compile_line(engine& e, compiler& c, std::string_view text) {
-  if (text.size() > max_line_length) return fail(e, c, "", "line too long");
+  if (text.size() > max_line_length) return fail(e, c, overlong_line_start(text), "line too long");
   const std::string line = trim_text(lower_text(text));
   if (!line.empty() && line[0] == '{') return;  // a comment, whatever the state
   switch (c.state) {
@@ -563,7 +573,8 @@ void start_compile(engine& e, compiler& c) { reset_compiler(e, c); }
 void compile_next_line(engine& e, compiler& c, std::string_view text) {
   if (c.error) return;
   ++c.line;
-  compile_line(e, c, text);
+  // A byte-order mark before the first line is no part of the model.
+  compile_line(e, c, c.line == 1 ? skip_byte_order_mark(text) : text);
 }
 
 bool finish_compile(engine& e, compiler& c) {

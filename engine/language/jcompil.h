@@ -29,6 +29,8 @@ struct engine;
 
 // Longer lines are refused ("line too long") before anything else is done.
 inline constexpr size_t max_line_length = 100000;
+// The characters of a refused line that its report shows.
+inline constexpr size_t overlong_line_shown = 30;
 
 // States of the compiler.
 enum compile_state : int32_t {

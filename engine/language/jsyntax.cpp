@@ -28,6 +28,12 @@ constexpr unary_entry unary_ops[] = {
 
 constexpr term empty_term{tag_list, 0};
 constexpr const char* deep_message = "expression nested too deeply";
+// A flat chain (a + b + ... + z) is a term as deep as it has operators: the
+// report names that limit, which a user would not guess from the text.
+std::string chain_message() {
+  return "expression nested too deeply: at most " + std::to_string(max_read_depth - 1) +
+         " levels, each operator of a chain (a + b + ...) counting as one";
+}
 
 // Counts the nesting of read_expr calls for the lifetime of one call.
 class depth_guard {
@@ -104,7 +110,7 @@ term read_chain(engine& e, std::string_view s, int32_t level) {
   auto code_of = [&](size_t i) { return binary_code(s[ops[i]]); };
 
   if (e.reader.depth + static_cast<int64_t>(m) >= max_read_depth) {
-    report_syntax(e, deep_message);
+    report_syntax(e, chain_message());
     return empty_term;
   }
   // The operands of operator j lie m - j levels below the top of the term.

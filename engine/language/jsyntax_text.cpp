@@ -58,6 +58,12 @@ std::string trim_text(std::string_view s) {
   return std::string(s.substr(first, last - first + 1));
 }
 
+std::string_view skip_byte_order_mark(std::string_view s) {
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  if (s.substr(0, mark.size()) == mark) s.remove_prefix(mark.size());
+  return s;
+}
+
 std::pair<std::string, std::string> split_at(std::string_view s, int p) {
   if (p <= 0) return {std::string(), std::string(s)};
   const size_t k = static_cast<size_t>(p);

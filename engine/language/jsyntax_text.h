@@ -32,6 +32,10 @@ std::string strip_spaces(std::string_view s);
 // s without leading and trailing spaces.
 std::string trim_text(std::string_view s);
 
+// s without the UTF-8 byte-order mark that some editors put at the start of
+// a file (EF BB BF); any other text unchanged.
+std::string_view skip_byte_order_mark(std::string_view s);
+
 // The text before position p and the text after it; the character at p
 // belongs to neither.
 std::pair<std::string, std::string> split_at(std::string_view s, int p);

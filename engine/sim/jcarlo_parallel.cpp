@@ -298,7 +298,8 @@ void take(engine& e, trajectory_record& r, carlo_result& result, carlo_observers
 
 int32_t carlo_thread_count(const engine& e, const carlo_result& result, carlo_observers observers) {
   int32_t threads = e.settings.carlo_threads;
-  if (threads <= 0) threads = static_cast<int32_t>(std::thread::hardware_concurrency());
+  if (threads <= 0)
+    threads = std::min(static_cast<int32_t>(std::thread::hardware_concurrency()), max_default_carlo_threads);
   if (threads > max_carlo_threads) threads = max_carlo_threads;
   if (threads > result.request.trajectories) threads = result.request.trajectories;
   if (threads <= 1) return 1;

@@ -20,9 +20,12 @@ struct engine;
 
 // Upper bound of the threads of one run.
 inline constexpr int32_t max_carlo_threads = 256;
+// The default (one thread per core) is at most this: every worker holds a
+// copy of the engine, and a machine of many cores need not give them all.
+inline constexpr int32_t max_default_carlo_threads = 16;
 
 // The threads the run of `result` will use: the engine's setting (0: one
-// per core), at most one per trajectory; 1 when the values the observers
+// per core, at most max_default_carlo_threads), at most one per trajectory; 1 when the values the observers
 // sample would make each waiting trajectory too large to keep.
 int32_t carlo_thread_count(const engine& e, const carlo_result& result, carlo_observers observers);
 

@@ -1,6 +1,11 @@
 #include "jfiles.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "jengine.h"
 #include "jsymb.h"
@@ -72,6 +77,48 @@ std::optional<file_role> role_of_file(const engine& e, const std::string& name) 
 std::string output_conflict(const engine& e, const std::string& name) {
   const std::optional<file_role> role = role_of_file(e, name);
   return role ? role_message(name, *role) : std::string();
+}
+
+std::FILE* open_exclusive_output(const std::string& name, output_opening& result) {
+  result = output_opening::cannot_create;
+  // Not emptied on opening: the file belongs to another run until the lock
+  // says otherwise.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (regular && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) result = output_opening::in_use;
+    ::close(fd);
+    return nullptr;
+  }
+  if (regular && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* stream = ::fdopen(fd, "wb");
+  if (stream == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  result = output_opening::opened;
+  return stream;
+}
+
+bool output_in_use(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool held = false;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  }
+  ::close(fd);
+  return held;
+}
+
+std::string in_use_message(const std::string& name) {
+  return "file " + name + " is in use by another run";
 }
 
 std::string write_error_message(std::string_view name) {

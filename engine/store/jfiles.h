@@ -51,6 +51,8 @@ struct reserved_file {
 struct file_state {
   std::vector<reserved_file> reserved;  // the program's own inputs and outputs
   bool output_lost = false;             // some output could not be written
+  bool file_refused = false;            // a file a command named could not be opened or
+                                        // written (kav's batch mode ends with a failure)
 };
 
 // Remembers a file the program holds (an unknown identity is ignored).
@@ -64,6 +66,26 @@ std::optional<file_role> role_of_file(const engine& e, const std::string& name);
 // Why an output of this name must not be opened: empty when it may be,
 // else the message ("file NAME is the model file", "file already opened").
 std::string output_conflict(const engine& e, const std::string& name);
+
+// Outputs of two runs at once (two programs, or one program twice) must not
+// interleave: every output file a program writes is opened by
+// open_exclusive_output, which holds an exclusive lock (flock) on a regular
+// file for as long as the stream is open, taken before the file is emptied,
+// so that a file another run writes is refused whole and never mixed.
+// Devices and pipes are not locked (/dev/null serves any number of runs).
+enum class output_opening { opened, cannot_create, in_use };
+
+// Creates or empties the file for writing; nullptr when it cannot be
+// created or another run holds it (how is in `result`).
+std::FILE* open_exclusive_output(const std::string& name, output_opening& result);
+
+// Whether another run holds the file of this name open as its output (a
+// file written whole by a library that opens it itself, a picture, asks
+// this first).
+bool output_in_use(const std::string& name);
+
+// "file NAME is in use by another run".
+std::string in_use_message(const std::string& name);
 
 // The message of an output that could not be written.
 std::string write_error_message(std::string_view name);

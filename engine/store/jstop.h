@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kav {
 
@@ -38,5 +39,15 @@ class stop_check {
   // the computation documents.
   virtual bool stop_requested(const progress& where) = 0;
 };
+
+// The line a program writes when a computation was stopped by a signal, so
+// that an output cut short never looks complete: "Stopped at time step 12
+// of 100", "Stopped at trajectory 3 of 1000", "Stopped at value 4 of 20"
+// (without " of N" when the total is not known).
+std::string stopped_text(const progress& where);
+
+// The same for a program stopped while it waited for line n of its
+// command file: "Stopped at line 7 of the command file".
+std::string stopped_at_line_text(int64_t line);
 
 }  // namespace kav

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jengine.h"
+#include "jfiles.h"
 #include "jgraph.h"
 #include "jinterp.h"
 #include "jsyntax_print.h"
@@ -196,10 +197,28 @@ void clear_command(kav_session& session, std::string_view) {
   if (w != nullptr) w->efface();
 }
 
+namespace {
+// Why a picture must not be written to the file of this name: it is one of
+// the program's inputs or outputs (the model file, the command file, the
+// batch output file, a file of the file command), or another run writes
+// it. Empty when it may be written.
+std::string picture_refusal(const engine& e, const std::string& name) {
+  if (name.empty()) return {};
+  if (std::string conflict = output_conflict(e, name); !conflict.empty()) return conflict;
+  if (output_in_use(name)) return in_use_message(name);
+  return {};
+}
+}  // namespace
+
 void save_command(kav_session& session, std::string_view args) {
   graph_window* w = current_graph(session);
   if (w == nullptr) return;
-  w->data().file_name = std::string(args);
+  const std::string name(args);
+  if (const std::string refusal = picture_refusal(session.e, name); !refusal.empty()) {
+    session.e.files.file_refused = true;
+    return interp_error(session, refusal);
+  }
+  w->data().file_name = name;
   w->file_saveExecute2();
 }
 

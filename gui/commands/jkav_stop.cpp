@@ -11,7 +11,11 @@ constexpr int32_t time_panel_steps = 100;
 
 bool kav_stop_check::stop_requested(const progress& where) {
   window_.procproc();
-  if (window_.take_break()) return true;
+  if (window_.take_break()) {
+    stopped_ = true;
+    where_ = where;
+    return true;
+  }
   if (where.unit == progress_unit::time_steps && current_time(e_) % time_panel_steps == 0)
     window_.status_time();
   return false;

@@ -18,9 +18,18 @@ class kav_stop_check final : public stop_check {
   kav_stop_check(kav_window& window, const engine& e) : window_(window), e_(e) {}
   bool stop_requested(const progress& where) override;
 
+  // Where the last computation this check stopped was when it stopped;
+  // forget() before a command, so that stopped() tells whether it was
+  // this command.
+  bool stopped() const { return stopped_; }
+  const progress& stopped_at() const { return where_; }
+  void forget() { stopped_ = false; }
+
  private:
   kav_window& window_;
   const engine& e_;
+  bool stopped_ = false;
+  progress where_;
 };
 
 }  // namespace kav

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,6 +26,8 @@
 #include "gviewall.h"
 #include "gviewvar.h"
 #include "gkav_images.h"
+#include "gkav_signals.h"
+#include "jcompil.h"
 #include "jutil.h"
 
 namespace kav {
@@ -35,6 +38,8 @@ const QRect main_window_design(2, 172, 426, 542);
 constexpr int status_widths[3] = {100, 140, 80};
 // How long the status bar shows that a command was refused.
 constexpr int refusal_message_ms = 5000;
+// How often an idle window looks for a signal that ends the program.
+constexpr int signal_poll_ms = 100;
 
 QString to_qstring(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -82,6 +87,29 @@ tform_kav::tform_kav(const kav_arguments& args) {
   set_model_actions_enabled(false);
   qApp->installEventFilter(this);
   Edit1->setFocus();
+  // A command runs inside an event handler and sees a signal through the
+  // stop check; an idle window looks for one here.
+  auto* signal_poll = new QTimer(this);
+  connect(signal_poll, &QTimer::timeout, this, [this] {
+    if (kav_signal_received() != 0 && !busy()) end_on_signal();
+  });
+  signal_poll->start(signal_poll_ms);
+}
+
+void tform_kav::end_on_signal() {
+  // Not close(): the editor's questions about unsaved pages would wait for
+  // a person; the pages are dropped with the window.
+  QCoreApplication::exit(128 + kav_signal_received());
+}
+
+int tform_kav::exit_status(int loop_status) const {
+  if (const int signal = kav_signal_received(); signal != 0) return 128 + signal;
+  if (output_lost()) return kav_exit_output_lost;
+  if (start_status_ != 0) return start_status_;
+  // A batch whose files could not all be used has not done what it was
+  // asked to.
+  if (batch_mode_ && (batch_too_long_ || engine_->files.file_refused)) return kav_exit_file_error;
+  return loop_status;
 }
 
 tform_kav::~tform_kav() {
@@ -105,6 +133,9 @@ void tform_kav::create_components() {
   top->addWidget(new QLabel(QStringLiteral("Interp"), central));
   Edit1 = new command_line_edit(central);
   Edit1->setObjectName(QStringLiteral("Edit1"));
+  // One character more than a command may have, so that a longer line
+  // typed or pasted is refused rather than cut.
+  Edit1->setMaxLength(static_cast<int>(max_line_length) + 1);
   top->addWidget(Edit1, 1);
   layout->addLayout(top);
   memo_interp = new QPlainTextEdit(central);
@@ -339,6 +370,8 @@ void tform_kav::procproc() {
 }
 
 bool tform_kav::take_break() {
+  // A signal ends the program: whatever computes stops, each time it asks.
+  if (kav_signal_received() != 0) return true;
   const bool requested = break_flag_;
   break_flag_ = false;
   return requested;
@@ -418,13 +451,18 @@ void tform_kav::closeEvent(QCloseEvent* event) {
 void tform_kav::fileexitExecute() { close(); }
 
 int run_kav(const kav_arguments& args) {
+  install_kav_signal_handlers();
   tform_kav window(args);
+  if (window.start_status() != 0 || kav_signal_received() != 0) {
+    window.close_outputs();
+    return window.exit_status(window.start_status());
+  }
   window.show();
   const int status = QApplication::exec();
   // The output files are closed with the window: a write that failed then
   // still counts.
   window.close_outputs();
-  return window.output_lost() ? kav_exit_output_lost : status;
+  return window.exit_status(status);
 }
 
 }  // namespace kav

@@ -115,6 +115,13 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   // that failed); whether any output of the session was lost.
   void close_outputs();
   bool output_lost() const;
+  // Non-zero when the batch cannot start (a command file that cannot be
+  // read, a batch output file that cannot be created or is an input, a
+  // signal while the command file was read): the exit status, the problem
+  // already said on standard error.
+  int start_status() const { return start_status_; }
+  // The exit status once the event loop has ended with `loop_status`.
+  int exit_status(int loop_status) const;
   bool busy() const override { return busy_ > 0; }
   // The window was asked to close during a run: it closes when the run ends.
   bool close_pending() const { return close_pending_; }
@@ -239,6 +246,15 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   void create_toolbar();
   void create_status_bar();
   void read_arguments(const kav_arguments& args);
+  // The command file named at start-up, read with the line limit whatever
+  // it is (gkav_files.cpp).
+  void read_batch(const kav_arguments& args);
+  void read_batch_lines(std::FILE* file);
+  // A problem that stops the batch before it starts.
+  void batch_refusal(const QString& message);
+  // A signal (SIGINT, SIGTERM, SIGHUP) while the window waits: the event
+  // loop ends with 128 + the signal; the outputs are closed by run_kav.
+  void end_on_signal();
   // The batch output file: created unless it is an input or already open.
   void open_batch_output(const std::string& name);
   void set_model_actions_enabled(bool enabled);
@@ -328,6 +344,8 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   bool batch_mode_ = false;
   bool started_ = false;        // the first show has run the start-up steps
   std::vector<std::string> batch_lines_;
+  bool batch_too_long_ = false;  // the command file went on with a line too long
+  int start_status_ = 0;
   command_history history_;
   std::array<std::unique_ptr<tform_graph>, 7> graphs_;  // windows 1..6
   int32_t current_graph_ = 1;

@@ -5,10 +5,12 @@
 #include "gedit.h"
 #include "ggraph.h"
 #include "gkav.h"
+#include "gkav_signals.h"
 #include "jcompil.h"
 #include "jeval_step.h"
 #include "jinterp.h"
 #include "jrun.h"
+#include "jstop.h"
 #include "jsyntax_text.h"
 
 namespace kav {
@@ -36,7 +38,11 @@ void tform_kav::execute_line(const std::string& line) {
   ++busy_;
   const int32_t variables_before = engine_->st.var_nb;
   kav_session session{*engine_, front_};
+  stop_->forget();
   execute_command(session, kav_commands(), line);
+  // A command a signal stopped says where, so that its output does not
+  // look complete.
+  if (kav_signal_received() != 0 && stop_->stopped()) output_.write_line(stopped_text(stop_->stopped_at()));
   end_busy();
   // A new variable (newvar) belongs in the objects tree.
   if (engine_->st.var_nb != variables_before) objects_changed();
@@ -48,6 +54,11 @@ void tform_kav::enter_command_line(const QString& typed) {
     // The refused text must not stay to be glued onto the next command.
     Edit1->clear();
     return;
+  }
+  if (typed.size() > static_cast<qsizetype>(max_line_length)) {
+    // Refused whole, as a command file's line is: no command is that long.
+    Edit1->clear();
+    return output_.module_error(prefix_interp, "line too long");
   }
   const std::string line = trim_text(lower_text(typed.toLatin1().toStdString()));
   output_.write_line("> " + line);
@@ -101,11 +112,20 @@ void tform_kav::montecarlo_runExecute() {
 
 void tform_kav::run_batch() {
   compile();
-  for (const std::string& line : batch_lines_) {
+  for (std::size_t k = 0; k < batch_lines_.size(); ++k) {
     if (close_pending_) break;  // the window was closed during the batch
-    output_.write_line("> " + line);
-    execute_line(line);
+    if (kav_signal_received() != 0) {
+      output_.write_line(stopped_at_line_text(static_cast<int64_t>(k) + 1));
+      break;
+    }
+    output_.write_line("> " + batch_lines_[k]);
+    output_.flush_batch_file();
+    execute_line(batch_lines_[k]);
   }
+  // The command file went on with a line no command can be: the batch ends
+  // there, as kavc's does.
+  if (batch_too_long_ && kav_signal_received() == 0 && !close_pending_)
+    output_.module_error(prefix_interp, "line too long");
   // A write error of an output file still reaches the batch output file.
   close_outputs();
   close();

@@ -7,42 +7,39 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <cstdio>
 #include <optional>
 
 #include "gedit.h"
+#include "gkav.h"
+#include "gkav_signals.h"
 #include "jengine.h"
 #include "jfiles.h"
-#include "gkav.h"
+#include "jlines.h"
+#include "jsyntax_text.h"
 
 namespace kav {
 
 namespace {
 const QString model_filter = QStringLiteral("KAV model files (*.kav);;All files (*)");
 
-// The whole file, or nothing when it cannot be read.
+// The whole file, or nothing when it cannot be read. A byte-order mark
+// that an editor put before the model is no part of it.
 bool read_file(const QString& name, QByteArray& bytes) {
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly)) return false;
   bytes = file.readAll();
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   return true;
 }
 
-// The lines of a text, without their line ends (LF or CR LF).
-std::vector<std::string> split_lines(const QByteArray& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : bytes) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(c);
-    }
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+// Opens a command file for reading; one that can wait (a FIFO without a
+// writer yet) gives way to a signal.
+std::FILE* open_command_file(const std::string& name) {
+  set_kav_interruptible_reads(true);
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  set_kav_interruptible_reads(false);
+  return file;
 }
 
 bool is_existing_file(const std::string& name) {
@@ -68,6 +65,12 @@ void tform_kav::read_arguments(const kav_arguments& args) {
   // once batch mode is known: a batch writes the message and goes on.
   QStringList unreadable;
   QByteArray bytes;
+  // A command file is read whatever it is (a regular file, a FIFO, a
+  // device): batch mode starts with it, so that nothing waits for a person.
+  if (!args.commands.empty() && QFileInfo::exists(QString::fromLocal8Bit(args.commands.c_str()))) {
+    batch_mode_ = true;
+    output_.set_batch_mode(true);
+  }
   const QString model = QString::fromLocal8Bit(args.model.c_str());
   if (is_existing_file(args.model) && read_file(QFileInfo(model).absoluteFilePath(), bytes)) {
     reserve_file(*engine_, identity_of_path(args.model), file_role::model);
@@ -78,24 +81,62 @@ void tform_kav::read_arguments(const kav_arguments& args) {
   } else if (!model.isEmpty() && QFileInfo::exists(model)) {
     unreadable << model;
   }
-  const QString commands = QString::fromLocal8Bit(args.commands.c_str());
-  if (is_existing_file(args.commands) && read_file(commands, bytes)) {
-    batch_lines_ = split_lines(bytes);
-    batch_mode_ = true;
-    output_.set_batch_mode(true);
-    reserve_file(*engine_, identity_of_path(args.commands), file_role::commands);
-    if (!args.output.empty()) open_batch_output(args.output);
-  } else if (!commands.isEmpty() && QFileInfo::exists(commands)) {
-    unreadable << commands;
-  }
+  // The batch output file (opened with the command file) gets the report.
+  if (batch_mode_) read_batch(args);
   for (const QString& name : unreadable) commands_error(QStringLiteral("could not read the file %1").arg(name));
 }
 
+void tform_kav::read_batch(const kav_arguments& args) {
+  const QString name = QString::fromLocal8Bit(args.commands.c_str());
+  std::FILE* file = is_directory(args.commands) ? nullptr : open_command_file(args.commands);
+  if (file == nullptr) {
+    if (kav_signal_received() != 0) return;
+    batch_refusal(QStringLiteral("could not read the file %1").arg(name));
+    return;
+  }
+  reserve_file(*engine_, identity_of_stream(file), file_role::commands);
+  read_batch_lines(file);
+  std::fclose(file);
+  // A signal during the read ends the program before the batch: the output
+  // file of an earlier run stays as it was.
+  if (kav_signal_received() != 0) return;
+  if (!args.output.empty()) open_batch_output(args.output);
+}
+
+void tform_kav::read_batch_lines(std::FILE* file) {
+  // A file that can wait (a FIFO) gives way to a signal while it waits.
+  const bool waits = may_wait(file);
+  if (waits) set_kav_interruptible_reads(true);
+  std::string line;
+  for (line_read r; (r = read_limited_line(file, line)) != line_read::end;) {
+    if (kav_signal_received() != 0) break;
+    if (batch_lines_.empty()) line.erase(0, line.size() - skip_byte_order_mark(line).size());
+    // The lines before a line too long run; the batch stops there.
+    if (r == line_read::too_long) {
+      batch_too_long_ = true;
+      break;
+    }
+    batch_lines_.push_back(line);
+  }
+  if (waits) set_kav_interruptible_reads(false);
+}
+
+void tform_kav::batch_refusal(const QString& message) {
+  commands_error(message);
+  start_status_ = kav_exit_file_error;
+}
+
 void tform_kav::open_batch_output(const std::string& name) {
+  // A batch whose output cannot go where it was asked to does not run: its
+  // results would be lost, or would overwrite an input.
   if (const QString refusal = batch_output_refusal(*engine_, name); !refusal.isEmpty())
-    return commands_error(refusal);
-  if (!output_.open_batch_file(name))
-    return commands_error(QStringLiteral("could not create the file %1").arg(QString::fromLocal8Bit(name.c_str())));
+    return batch_refusal(refusal);
+  const QString file = QString::fromLocal8Bit(name.c_str());
+  const output_opening opening = output_.open_batch_file(name);
+  if (opening == output_opening::in_use)
+    return batch_refusal(QStringLiteral("could not create the file %1: it is in use by another run").arg(file));
+  if (opening != output_opening::opened)
+    return batch_refusal(QStringLiteral("could not create the file %1").arg(file));
   reserve_file(*engine_, identity_of_stream(output_.batch_file()), file_role::output);
 }
 

@@ -16,7 +16,12 @@ void tform_kav::create_graph_windows() {
     graphs_[static_cast<size_t>(n)] = std::make_unique<tform_graph>(n, *engine_);
     tform_graph& window = *graphs_[static_cast<size_t>(n)];
     window.set_batch_mode(batch_mode_);
-    window.set_error_box([this](const QString& text) { output_.error_box(text); });
+    // A picture that could not be written is a file of the session lost:
+    // a batch ends with a failure status.
+    window.set_error_box([this](const QString& text) {
+      engine_->files.file_refused = true;
+      output_.error_box(text);
+    });
     connect(&window, &tform_graph::graph_hidden, this, [this] {
       if (graphs_shown_ > 0) --graphs_shown_;
     });

@@ -29,12 +29,13 @@ void kav_output::attach(QPlainTextEdit& transcript, QWidget& box_parent) {
   box_parent_ = &box_parent;
 }
 
-bool kav_output::open_batch_file(const std::string& name) {
+output_opening kav_output::open_batch_file(const std::string& name) {
   close_batch_file();
-  batch_file_ = std::fopen(name.c_str(), "wb");
+  output_opening opening;
+  batch_file_ = open_exclusive_output(name, opening);
   batch_name_ = name;
   batch_failed_ = false;
-  return batch_file_ != nullptr;
+  return opening;
 }
 
 // The first failure of the batch output file is reported (the report goes
@@ -62,6 +63,19 @@ void kav_output::write_batch_line(std::string_view line) {
   const bool written = std::fwrite(line.data(), 1, line.size(), batch_file_) == line.size() &&
                        std::fputc('\n', batch_file_) != EOF;
   if (!written) batch_failed();
+}
+
+void kav_output::flush_batch_file() {
+  if (batch_file_ == nullptr || batch_failed_) return;
+  if (std::fflush(batch_file_) != 0) batch_failed();
+}
+
+void kav_output::tell_script(std::string_view text) const {
+  if (!batch_mode_) return;
+  std::string line = "kav: ";
+  line.append(text).append("\n");
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 void kav_output::append_to_transcript(std::string_view line) {
@@ -94,9 +108,11 @@ void kav_output::module_error(std::string_view prefix, std::string_view message)
     return;
   }
   if (prefix == prefix_symb) {
-    // A store message is a line and a box; in batch mode the line says it.
+    // A store message is a line and a box; in batch mode the line says it,
+    // and standard error (the line may be what could not be written).
     write_line(text);
     if (!batch_mode_) error_box(to_qstring(text));
+    tell_script(text);
     return;
   }
   error_box(to_qstring(text));
@@ -111,6 +127,7 @@ void kav_output::fatal(std::string_view prefix, std::string_view message) {
   text.append(message);
   write_line(text);
   if (!batch_mode_) error_box(to_qstring(text));
+  tell_script(text);
   // Nothing written may be lost: the output files and the batch output file
   // are closed before the program ends.
   if (engine_ != nullptr) close_files(*engine_);
@@ -120,7 +137,9 @@ void kav_output::fatal(std::string_view prefix, std::string_view message) {
 
 void kav_output::error_box(const QString& text) {
   if (batch_mode_) {
-    write_line(text.toLatin1().toStdString());
+    const std::string line = text.toLatin1().toStdString();
+    write_line(line);
+    tell_script(line);
     return;
   }
   QMessageBox::critical(box_parent_, QStringLiteral("KAV"), text, QMessageBox::Ok);

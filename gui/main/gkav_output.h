@@ -14,7 +14,9 @@
 //    after closing the batch output file and the engine's output files.
 //  - In batch mode nobody is there to click: every box's text (with its
 //    prefix) becomes a transcript line instead, written to the batch output
-//    file like the others, and the batch goes on.
+//    file like the others, and the batch goes on. The script that started
+//    the batch sees those texts and the store's messages (a write error
+//    among them) on standard error too, "kav: " before each.
 #pragma once
 
 #include <QString>
@@ -23,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jfiles.h"
 #include "joutput.h"
 
 class QPlainTextEdit;
@@ -40,6 +43,13 @@ inline constexpr int transcript_max_lines = 10000;
 inline constexpr int kav_exit_fatal = 2;
 // Exit status of kav when some output could not be written.
 inline constexpr int kav_exit_output_lost = 3;
+// Exit status of kav when a file of a batch could not be used: the command
+// file could not be read whole, the batch output file could not be created
+// or is an input, a file or save command was refused or failed.
+inline constexpr int kav_exit_file_error = 1;
+// Exit status of kav for a usage error (an option it does not know).
+inline constexpr int kav_exit_usage = 64;
+// A SIGINT, SIGTERM or SIGHUP ends kav with 128 + the signal.
 
 class kav_output final : public text_output {
  public:
@@ -61,8 +71,9 @@ class kav_output final : public text_output {
   bool batch_mode() const { return batch_mode_; }
   void set_batch_mode(bool on) { batch_mode_ = on; }
 
-  // Creates (or empties) the batch output file; false when it cannot be.
-  bool open_batch_file(const std::string& name);
+  // Creates (or empties) the batch output file, for this run alone (see
+  // open_exclusive_output): whether it could be.
+  output_opening open_batch_file(const std::string& name);
   // Flushes and closes it; a write that failed is reported once
   // ("Symb - file NAME: write error") and the file is written no more.
   void close_batch_file();
@@ -72,6 +83,9 @@ class kav_output final : public text_output {
   bool has_batch_file() const { return batch_file_ != nullptr; }
   // A line for the batch output file only (the elapsed time of a run).
   void write_batch_line(std::string_view line);
+  // Flushes the batch output file, so that a command's echo is in it while
+  // the command runs (a failure is reported as a write's).
+  void flush_batch_file();
 
   void write_line(std::string_view line) override;
   void write_block(const std::vector<std::string>& lines) override;
@@ -84,6 +98,8 @@ class kav_output final : public text_output {
 
  private:
   void append_to_transcript(std::string_view line);
+  // In batch mode, the text on standard error too.
+  void tell_script(std::string_view text) const;
 
   QPlainTextEdit* transcript_ = nullptr;
   QWidget* box_parent_ = nullptr;

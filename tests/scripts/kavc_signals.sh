@@ -69,7 +69,8 @@ defvar a = 1
 defvar x = 1
 MODEL
 
-# SIGINT breaks a run after its current step; the next lines run.
+# SIGINT breaks a run after its current step, which says where it stopped;
+# the next lines run.
 printf 'text\nrun 2147483647 1\n{ after the run\nmontecarlo 1000000000 1\n{ after montecarlo\nparam a 0 1 0.0000000001\nrun 0\n{ after param\n' > long.cmd
 start model.kav long.cmd out.txt
 # Echo and header are in the file while the run goes on.
@@ -82,8 +83,11 @@ wait_for out.txt "> { after montecarlo"
 wait_for out.txt "> run 0"
 sleep 0.5
 kill -INT "$pid"
-finish 0 "breaks"
+# A command broken off leaves its output incomplete: the status says so.
+finish 4 "breaks"
 grep -qx "Model pop -> pop = 1.0" out.txt || fail "the broken run ends without its growth rates"
+grep -qE "^Stopped at time step [0-9]+ of 2147483647$" out.txt || fail "the broken run does not say where it stopped"
+grep -qE "^Stopped at trajectory 1 of 1$" out.txt || fail "the broken Monte Carlo run does not say where it stopped"
 grep -qx "after the run" out.txt || fail "no line after the broken run"
 grep -qx "after montecarlo" out.txt || fail "no line after the broken Monte Carlo run"
 grep -qx "after param" out.txt || fail "no line after the broken parameter run"
@@ -99,6 +103,7 @@ exec 3>&-
 # SIGTERM during a run: the output file of the file command ends with a
 # whole line, the output file holds the echo, status 128 + 15.
 printf 'file data.txt x\nrun 2147483647 1\n' > term.cmd
+rm -f out.txt  # the echo waited for must be this run's
 start model.kav term.cmd out.txt
 wait_for out.txt "> run 2147483647 1"
 sleep 0.5
