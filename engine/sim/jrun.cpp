@@ -8,6 +8,7 @@
 
 #include "jengine.h"
 #include "jnumber.h"
+#include "jpop_watch.h"
 #include "jeval_step.h"
 #include "jsyntax_print.h"
 
@@ -55,6 +56,7 @@ std::vector<step_watcher> watchers_of(const run_record& r, run_observers observe
 // The steps of one run; false when the engine's stop check broke it off.
 bool step_loop(engine& e, const run_record& r, run_observers observers, bool write_files) {
   std::vector<step_watcher> watchers = watchers_of(r, observers);
+  population_watch populations = start_population_watch(e);
   for (loop_count i = 1; i <= r.steps; ++i) {
     advance_step(e);
     for (step_watcher& w : watchers) {
@@ -62,6 +64,7 @@ bool step_loop(engine& e, const run_record& r, run_observers observers, bool wri
       w.next += w.interval;
       w.observer->run_step(e, r, static_cast<int32_t>(i));
     }
+    watch_populations(e, populations);
     if (write_files && i % r.interval == 0) write_file_lines(e, current_time(e), false);
     if (stop_requested(e, {progress_unit::time_steps, i, r.steps})) return false;
   }
@@ -70,6 +73,26 @@ bool step_loop(engine& e, const run_record& r, run_observers observers, bool wri
 
 void growth_rate_line(engine& e, int32_t from, real rate) {
   e.out->write_line("  growth rate from [t = " + std::to_string(from) + "] -> " + fixed_text(rate, 6));
+}
+
+// The mean growth rate from time `from` (population n0) to time t
+// (population n), "-" when no step lies between. A population that became
+// unsound before t ends the rate at the step before it, and says so.
+void growth_rate_line(engine& e, const model_record& model, int32_t from, real n0, int32_t t) {
+  real n = model.pop;
+  if (model.unsound_at >= 0 && model.unsound_at <= t) {
+    const int32_t last = model.unsound_at - 1;
+    const std::string head = "  growth rate from [t = " + std::to_string(from) + "] ";
+    if (last <= from) {
+      e.out->write_line(head + "-> -");
+      return;
+    }
+    n = model.sound_pop;
+    e.out->write_line(head + "to [t = " + std::to_string(last) + "] -> " +
+                      fixed_text(std::exp((ln0(n) - ln0(n0)) / (last - from)), 6));
+    return;
+  }
+  growth_rate_line(e, from, std::exp((ln0(n) - ln0(n0)) / (t - from)));
 }
 
 std::string file_line(const engine& e, const file_record& file, int32_t index, bool trajectory) {
@@ -189,11 +212,9 @@ void write_growth_rates(engine& e, const run_record& record) {
     const real n = model.pop;
     e.out->write_line(label + name_text(e, model.name) + " -> pop = " + fixed_text(n, 1));
     // No step since time 0: there is no rate to give, and none is invented.
-    if (t > 0) growth_rate_line(e, 0, std::exp((ln0(n) - ln0(model.initial_pop)) / t));
+    if (t > 0) growth_rate_line(e, model, 0, model.initial_pop, t);
     else e.out->write_line("  growth rate from [t = 0] -> -");
-    if (record.t0 > 0 && record.t0 < t)
-      growth_rate_line(e, record.t0,
-                       std::exp((ln0(n) - ln0(record.start_pop[m])) / (t - record.t0)));
+    if (record.t0 > 0 && record.t0 < t) growth_rate_line(e, model, record.t0, record.start_pop[m], t);
   }
 }
 
