@@ -159,14 +159,17 @@ TEST(UnsoundPopulation, SaidOnceWithItsStepAndRatesEndBeforeIt) {
   for (program_kind kind : {program_kind::kavc, program_kind::kav}) {
     both_programs program(kind);
     program.load(halving);
-    lines written = program.run("run 20000 10000");
+    // Still subnormal at t = 16400 (2^-16445 is the least subnormal).
+    lines written = program.run("run 16400 16400");
     EXPECT_TRUE(has_line(written, model_label(kind) + " -> pop became subnormal at [t = 16383]")) << joined(written);
     EXPECT_TRUE(has_line(written, "  growth rate from [t = 0] to [t = 16382] -> 0.500000")) << joined(written);
     for (const std::string& line : written) EXPECT_NE(line.rfind("  growth rate from [t = 0] -> ", 0), 0u) << line;
+    // A run from an unsound population has no rate to give, and says
+    // nothing again.
     written = program.run("run 5 5");
     EXPECT_EQ(joined(written).find("became"), std::string::npos) << joined(written);
-    EXPECT_TRUE(has_line(written, "  growth rate from [t = 0] to [t = 16382] -> 0.500000")) << joined(written);
-    EXPECT_TRUE(has_line(written, "  growth rate from [t = 20000] -> -")) << joined(written);
+    EXPECT_TRUE(has_line(written, "  growth rate from [t = 0] -> -")) << joined(written);
+    EXPECT_TRUE(has_line(written, "  growth rate from [t = 16400] -> -")) << joined(written);
     // A new start forgets it: a short run reports as ever.
     program.run("init");
     written = program.run("run 2 2");

@@ -110,7 +110,6 @@ void initialise_classes(engine& e) {
     }
     md.initial_pop = pop;
     md.pop = pop;
-    md.unsound_at = -1;
   }
 }
 
@@ -412,10 +411,7 @@ void reinitialise(engine& e) {
     vector_record& vec = s.vecs[k];
     std::copy_n(vec.initial.begin() + 1, vec.size, vec.value.begin() + 1);
   }
-  for (int32_t m = 1; m <= s.model_nb; ++m) {
-    s.models[m].pop = s.models[m].initial_pop;
-    s.models[m].unsound_at = -1;
-  }
+  for (int32_t m = 1; m <= s.model_nb; ++m) s.models[m].pop = s.models[m].initial_pop;
   for (int32_t v = 1; v <= s.var_nb; ++v) {
     if (s.vars[v].def.tag != tag_real) continue;
     s.vars[v].value = s.vars[v].initial;

@@ -164,11 +164,6 @@ struct model_record {
   std::array<int32_t, mod_rel_nb_max + 1> relations{};  // relation model
   real initial_pop = 0;
   real pop = 0;
-  // The first time since the last initialisation at which pop was
-  // subnormal, infinite or NaN (-1: never), and pop at the step before it:
-  // growth rates end there (jpop_watch).
-  int32_t unsound_at = -1;
-  real sound_pop = 0;
 };
 
 struct file_record {

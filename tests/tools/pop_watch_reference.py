@@ -8,8 +8,9 @@ The populations are computed with mpmath at 60 digits, which neither
 underflows nor overflows; the step at which the extended-real population
 leaves the normal range is the first step whose exact population lies
 outside it (the script checks that it lies well outside, so that rounding
-cannot move the step). The growth rate then runs from t = 0 to the step
-before, when the population was still sound.
+cannot move the step). The growth rate of that run then runs from t = 0 to
+the step before, when the population was still sound; a later run starts
+from an unsound population and has no rate to give ("-").
 
 Usage: pop_watch_reference.py GOLDEN_DIR   (writes both cases' expected.stdout)
 """
@@ -68,8 +69,8 @@ def case_subnormal():
         "t = 2000000 f2 = 0.6",
         # A subnormal population is 0.0 to one decimal.
         "Model birds -> pop = 0.0", to,
-        "> run 10", "t = 2000010 f2 = 0.6", "Model birds -> pop = 0.0", to,
-        "  growth rate from [t = 2000000] -> -",
+        "> run 10", "t = 2000010 f2 = 0.6", "Model birds -> pop = 0.0",
+        "  growth rate from [t = 0] -> -", "  growth rate from [t = 2000000] -> -",
         "> init", "Init",
         "> run 3", "t = 3 f2 = 0.6",
         "Model birds -> pop = %.1f" % sum(n),
@@ -88,8 +89,8 @@ def case_infinite():
         "> run 20000",
         "Model birds -> pop became %s at [t = %d]" % (kind, t),
         "t = 20000 f2 = 3", "Model birds -> pop = nan", to,
-        "> run 5", "t = 20005 f2 = 3", "Model birds -> pop = nan", to,
-        "  growth rate from [t = 20000] -> -",
+        "> run 5", "t = 20005 f2 = 3", "Model birds -> pop = nan",
+        "  growth rate from [t = 0] -> -", "  growth rate from [t = 20000] -> -",
     ]
 
 
