@@ -308,6 +308,17 @@ TEST_F(graph_test, ScatterShowsSlopeAndIntercept) {
   EXPECT_EQ(data().panels[6], "a = 2 b = 1");
 }
 
+TEST_F(graph_test, AnotherPictureClearsTheScatterLine) {
+  load(line_model);
+  run("scatter x y");
+  run("run 20");
+  EXPECT_EQ(data().panels[6], "a = 2 b = 1");
+  run("graph t x");
+  run("run 5");
+  EXPECT_EQ(graph(1).pictures.back().kind, graph_kind::trajectories);
+  EXPECT_EQ(data().panels[6], "");
+}
+
 TEST(graph_regression, AllXEqualGivesZero) {
   graph_data g;
   g.y_vars[1] = 1;

@@ -74,7 +74,7 @@ TEST_F(kav_analysis_test, PropertiesOfALeslieMatrix) {
       "Extended Leslie -> NO",
       "Size classified -> NO",
       "Multisite -> NO",
-      "     Modulus     | Re        | Im         | Arg\xb0",
+      "      Modulus        Re        Im      Arg\xb0",
       "  1  1.500000    1.5000    0.0000       0.0",
       "  2  0.190983   -0.1910    0.0000     180.0",
       "  3  1.309017   -1.3090    0.0000     180.0",

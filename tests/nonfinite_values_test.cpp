@@ -147,6 +147,53 @@ TEST(HugePopulation, RunTableAndMonteCarloWriteExponents) {
   EXPECT_TRUE(has_line(written, "    4 1.0e+4500")) << joined(written);
 }
 
+// Halving from 1: 2^-16382 is the smallest normal extended real, so the
+// population is subnormal from t = 16383 on; doubling from 1 overflows at
+// t = 16384. The rates to the step before are exactly 1/2 and 2.
+const std::string halving = "defmod pop(1)\nrel: r\n\ndefrel r\nn = n / 2\n\ndefvar n = 1\n";
+const std::string doubling = "defmod pop(1)\nrel: r\n\ndefrel r\nn = n * 2\n\ndefvar n = 1\n";
+
+std::string model_label(program_kind kind) { return kind == program_kind::kavc ? "Model pop" : "MODEL pop"; }
+
+TEST(UnsoundPopulation, SaidOnceWithItsStepAndRatesEndBeforeIt) {
+  for (program_kind kind : {program_kind::kavc, program_kind::kav}) {
+    both_programs program(kind);
+    program.load(halving);
+    // Still subnormal at t = 16400 (2^-16445 is the least subnormal).
+    lines written = program.run("run 16400 16400");
+    EXPECT_TRUE(has_line(written, model_label(kind) + " -> pop became subnormal at [t = 16383]")) << joined(written);
+    EXPECT_TRUE(has_line(written, "  growth rate from [t = 0] to [t = 16382] -> 0.500000")) << joined(written);
+    for (const std::string& line : written) EXPECT_NE(line.rfind("  growth rate from [t = 0] -> ", 0), 0u) << line;
+    // A run from an unsound population has no rate to give, and says
+    // nothing again.
+    written = program.run("run 5 5");
+    EXPECT_EQ(joined(written).find("became"), std::string::npos) << joined(written);
+    EXPECT_TRUE(has_line(written, "  growth rate from [t = 0] -> -")) << joined(written);
+    EXPECT_TRUE(has_line(written, "  growth rate from [t = 16400] -> -")) << joined(written);
+    // A new start forgets it: a short run reports as ever.
+    program.run("init");
+    written = program.run("run 2 2");
+    EXPECT_EQ(joined(written).find("became"), std::string::npos) << joined(written);
+    EXPECT_TRUE(has_line(written, "  growth rate from [t = 0] -> 0.500000")) << joined(written);
+  }
+}
+
+TEST(UnsoundPopulation, InfiniteAndNanPopulations) {
+  for (program_kind kind : {program_kind::kavc, program_kind::kav}) {
+    both_programs program(kind);
+    program.load(doubling);
+    lines written = program.run("run 17000 17000");
+    EXPECT_TRUE(has_line(written, model_label(kind) + " -> pop became infinite at [t = 16384]")) << joined(written);
+    EXPECT_TRUE(has_line(written, "  growth rate from [t = 0] to [t = 16383] -> 2.000000")) << joined(written);
+    both_programs nan_program(kind);
+    nan_program.load(nan_population);
+    written = nan_program.run("run 3 3");
+    EXPECT_TRUE(has_line(written, model_label(kind) + " -> pop became NaN at [t = 1]")) << joined(written);
+    // No sound step after t = 0: there is no rate to give.
+    EXPECT_TRUE(has_line(written, "  growth rate from [t = 0] -> -")) << joined(written);
+  }
+}
+
 std::string one_entry_model(const std::string& entry) {
   return "defmod pop(2)\nmat: a\nvec: w\n\ndefmat a(2)\n0.5, f#\n0.3, 0.8\n\ndefvec w(2)\nw1, w2\n\n"
          "defvar f = " + entry + "\n\ndefvar w1 w2 = 1\n";

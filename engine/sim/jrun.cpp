@@ -8,6 +8,7 @@
 
 #include "jengine.h"
 #include "jnumber.h"
+#include "jpop_watch.h"
 #include "jeval_step.h"
 #include "jsyntax_print.h"
 
@@ -53,7 +54,8 @@ std::vector<step_watcher> watchers_of(const run_record& r, run_observers observe
 }
 
 // The steps of one run; false when the engine's stop check broke it off.
-bool step_loop(engine& e, const run_record& r, run_observers observers, bool write_files) {
+bool step_loop(engine& e, const run_record& r, run_observers observers, bool write_files,
+               population_watch& populations) {
   std::vector<step_watcher> watchers = watchers_of(r, observers);
   for (loop_count i = 1; i <= r.steps; ++i) {
     advance_step(e);
@@ -62,6 +64,7 @@ bool step_loop(engine& e, const run_record& r, run_observers observers, bool wri
       w.next += w.interval;
       w.observer->run_step(e, r, static_cast<int32_t>(i));
     }
+    watch_populations(e, populations);
     if (write_files && i % r.interval == 0) write_file_lines(e, current_time(e), false);
     if (stop_requested(e, {progress_unit::time_steps, i, r.steps})) return false;
   }
@@ -70,6 +73,43 @@ bool step_loop(engine& e, const run_record& r, run_observers observers, bool wri
 
 void growth_rate_line(engine& e, int32_t from, real rate) {
   e.out->write_line("  growth rate from [t = " + std::to_string(from) + "] -> " + fixed_text(rate, 6));
+}
+
+// The mean growth rate from time `from` (population n0) to time t. A
+// population that became unsound in the run ends the rate at the step
+// before, and the line says so; one unsound from the run's start has none.
+void growth_rate_line(engine& e, const population_watch& watch, int32_t m, int32_t from, real n0, int32_t t) {
+  const std::string head = "  growth rate from [t = " + std::to_string(from) + "] ";
+  if (watch.unsound_start[m]) {
+    e.out->write_line(head + "-> -");
+    return;
+  }
+  if (watch.unsound_at[m] >= 0) {
+    const int32_t last = watch.unsound_at[m] - 1;
+    if (last <= from) {
+      e.out->write_line(head + "-> -");
+      return;
+    }
+    e.out->write_line(head + "to [t = " + std::to_string(last) + "] -> " +
+                      fixed_text(std::exp((ln0(watch.sound_pop[m]) - ln0(n0)) / (last - from)), 6));
+    return;
+  }
+  growth_rate_line(e, from, std::exp((ln0(e.st.models[m].pop) - ln0(n0)) / (t - from)));
+}
+
+// "Model x -> pop = ..." and the growth-rate lines, as the run's watch saw
+// the populations.
+void write_growth_rates(engine& e, const run_record& record, const population_watch& watch) {
+  const int32_t t = current_time(e);
+  const char* label = e.program == program_kind::kavc ? "Model " : "MODEL ";
+  for (int32_t m = 1; m <= e.st.model_nb; ++m) {
+    const model_record& model = e.st.models[m];
+    e.out->write_line(label + name_text(e, model.name) + " -> pop = " + fixed_text(model.pop, 1));
+    // No step since time 0: there is no rate to give, and none is invented.
+    if (t > 0) growth_rate_line(e, watch, m, 0, model.initial_pop, t);
+    else e.out->write_line("  growth rate from [t = 0] -> -");
+    if (record.t0 > 0 && record.t0 < t) growth_rate_line(e, watch, m, record.t0, record.start_pop[m], t);
+  }
 }
 
 std::string file_line(const engine& e, const file_record& file, int32_t index, bool trajectory) {
@@ -152,10 +192,11 @@ void run(engine& e, int32_t steps, int32_t interval, run_observers observers) {
   const run_record r = start_record(e, steps, interval, false);
   for (run_observer* o : observers) o->run_start(e, r);
   write_file_lines(e, r.t0, false);
-  step_loop(e, r, observers, true);
+  population_watch populations = start_population_watch(e);
+  step_loop(e, r, observers, true, populations);
   for (run_observer* o : observers) o->run_end(e, r);
   flush_files(e);
-  write_growth_rates(e, r);
+  write_growth_rates(e, r, populations);
 }
 
 void parameter_run(engine& e, int32_t steps, run_observers observers) {
@@ -171,9 +212,10 @@ void parameter_run(engine& e, int32_t steps, run_observers observers) {
     e.out->write_line(param_value_line(e, x));
     const run_record r = start_record(e, steps, rs.sample_interval, true);
     for (run_observer* o : observers) o->run_start(e, r);
-    broken = !step_loop(e, r, observers, false);
+    population_watch populations = start_population_watch(e);
+    broken = !step_loop(e, r, observers, false, populations);
     for (run_observer* o : observers) o->run_end(e, r);
-    write_growth_rates(e, r);
+    write_growth_rates(e, r, populations);
     // Runs of no step ask no question; the series must still be breakable.
     if (steps == 0 && !broken) broken = stop_requested(e, {progress_unit::time_steps, 0, 0});
   }
@@ -182,19 +224,7 @@ void parameter_run(engine& e, int32_t steps, run_observers observers) {
 }
 
 void write_growth_rates(engine& e, const run_record& record) {
-  const int32_t t = current_time(e);
-  const char* label = e.program == program_kind::kavc ? "Model " : "MODEL ";
-  for (int32_t m = 1; m <= e.st.model_nb; ++m) {
-    const model_record& model = e.st.models[m];
-    const real n = model.pop;
-    e.out->write_line(label + name_text(e, model.name) + " -> pop = " + fixed_text(n, 1));
-    // No step since time 0: there is no rate to give, and none is invented.
-    if (t > 0) growth_rate_line(e, 0, std::exp((ln0(n) - ln0(model.initial_pop)) / t));
-    else e.out->write_line("  growth rate from [t = 0] -> -");
-    if (record.t0 > 0 && record.t0 < t)
-      growth_rate_line(e, record.t0,
-                       std::exp((ln0(n) - ln0(record.start_pop[m])) / (t - record.t0)));
-  }
+  write_growth_rates(e, record, sound_population_watch());
 }
 
 }  // namespace kav

@@ -47,12 +47,12 @@ constexpr label_design dem_designs[10] = {
     {"label_t0", "R0 generation time T0 = "},
     {"label_tc", "Cohort generation time Tc = "},
     {"label_tb", "Mean generation length T = "},
-    {"label_s", " Demographic entropy S = "},
-    {"label_e", " Demographic uncertainty E = "},
-    {"label_h", " Entropy rate H = "},
-    {"label_phi", " Reproductive potential Phi = "},
-    {"label_sigma2", " Entropic variance Sigma2 = "},
-    {"label_gamma", " Correlation index Gamma = "}};
+    {"label_s", "Demographic entropy S = "},
+    {"label_e", "Demographic uncertainty E = "},
+    {"label_h", "Entropy rate H = "},
+    {"label_phi", "Reproductive potential Phi = "},
+    {"label_sigma2", "Entropic variance Sigma2 = "},
+    {"label_gamma", "Correlation index Gamma = "}};
 enum dem_index { d_r0, d_t0, d_tc, d_tb, d_s, d_e, d_h, d_phi, d_sigma2, d_gamma };
 
 QString yes_no(bool answer) { return answer ? QStringLiteral("YES") : QStringLiteral("NO"); }

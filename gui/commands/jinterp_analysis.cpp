@@ -29,7 +29,7 @@ const analysis_text_style kav_analysis_style{
     .figure = figure,
     .cell = table_cell,
     .eigen_title = "",
-    .eigen_header = "     Modulus     | Re        | Im         | Arg\xb0",
+    .eigen_header = "      Modulus        Re        Im      Arg\xb0",
     .vectors_header = "     Reproductive value | Stable distribution",
     .vectors_lead = "     ",
     .vectors_gap = "         ",

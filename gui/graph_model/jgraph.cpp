@@ -10,10 +10,12 @@ namespace kav {
 
 namespace {
 
+// Entries 3 and 10 are lighter blues than (0, 0, 255) and (0, 0, 191), which
+// can hardly be told from the navy background.
 constexpr graph_colour palette[palette_size] = {
-    {0, 0, 80},     {255, 0, 0},     {0, 255, 0},     {0, 0, 255},     {255, 255, 0},
+    {0, 0, 80},     {255, 0, 0},     {0, 255, 0},     {30, 144, 255},  {255, 255, 0},
     {255, 0, 255},  {0, 255, 255},   {255, 255, 255}, {191, 0, 0},     {0, 191, 0},
-    {0, 0, 191},    {191, 191, 0},   {191, 0, 191},   {0, 191, 191},   {191, 191, 191},
+    {90, 110, 230}, {191, 191, 0},   {191, 0, 191},   {0, 191, 191},   {191, 191, 191},
     {128, 128, 255}, {255, 128, 0}};
 constexpr graph_colour white{255, 255, 255};
 constexpr graph_colour black{0, 0, 0};
@@ -180,6 +182,13 @@ void graph_window::picture(graph_kind kind, int32_t n) {
   data_.kind = kind;
   data_.shown_points = n;
   draw(kind, n);
+  // Panel 6 speaks of a scatter's line or a distribution's moments: another
+  // picture must not keep them.
+  const bool has_panel_6 = kind == graph_kind::scatter || kind == graph_kind::distribution;
+  if (!has_panel_6 && !data_.panels[6].empty()) {
+    data_.panels[6].clear();
+    show_status();
+  }
 }
 
 void graph_window::gtraj(const engine&, int32_t n) { picture(graph_kind::trajectories, n); }

@@ -221,8 +221,9 @@ class graph_window {
   // is on.
   virtual void efface() = 0;
   virtual void efface_notgplus() = 0;
-  // Saves the off-screen bitmap under data().file_name (the default name
-  // when it is empty): in batch mode directly, otherwise through the save
+  // Saves the picture the window shows, at its current size (the bitmap
+  // when pictures are superimposed), under data().file_name (the default
+  // name when it is empty): in batch mode directly, otherwise through the save
   // dialog.
   virtual void file_saveExecute2() = 0;
   // While a run goes: shows the given picture on the surface only, in place

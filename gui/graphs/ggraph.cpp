@@ -18,6 +18,7 @@
 #include "jengine.h"
 #include "jgraph_plot.h"
 #include "jsymb.h"
+#include "jstatus_panel.h"
 #include "jutil.h"
 
 namespace kav {
@@ -116,7 +117,7 @@ void tform_graph::create_status_bar() {
     StatusBar1[i] = new QLabel(bar);
     StatusBar1[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     if (i < 6) {
-      StatusBar1[i]->setFixedWidth(status_widths[i]);
+      set_panel_text(*StatusBar1[i], QString(), status_widths[i]);
       bar->addWidget(StatusBar1[i]);
     } else {
       bar->addWidget(StatusBar1[i], 1);
@@ -141,7 +142,11 @@ void tform_graph::show_graph() {
 }
 
 void tform_graph::show_status() {
-  for (size_t i = 0; i < StatusBar1.size(); ++i) StatusBar1[i]->setText(to_qstring(data().panels[i]));
+  for (size_t i = 0; i < StatusBar1.size(); ++i) {
+    const QString text = to_qstring(data().panels[i]);
+    if (i < 6) set_panel_text(*StatusBar1[i], text, status_widths[i]);
+    else set_stretch_panel_text(*StatusBar1[i], text);
+  }
 }
 
 QString tform_graph::status_panel(int panel) const {
@@ -276,10 +281,16 @@ QString tform_graph::ask_file_name(const QString& preset) {
   QFileDialog dialog(this, QStringLiteral("Save As"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setNameFilters({QStringLiteral("Bitmap file (*.bmp)"), QStringLiteral("PNG image (*.png)"),
-                         QStringLiteral("SVG drawing (*.svg)"), QStringLiteral("All files(*)")});
-  dialog.setDefaultSuffix(QStringLiteral("bmp"));
+  const QStringList filters{QStringLiteral("Bitmap file (*.bmp)"), QStringLiteral("PNG image (*.png)"),
+                            QStringLiteral("SVG drawing (*.svg)"), QStringLiteral("All files(*)")};
+  dialog.setNameFilters(filters);
   const QFileInfo info(preset);
+  // The filter follows the preset name's extension, so that the files of
+  // its kind are listed and a name typed without one gets it.
+  const QString suffix = info.suffix().toLower();
+  const qsizetype known = QStringList{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("svg")}.indexOf(suffix);
+  dialog.selectNameFilter(filters[known >= 0 ? known : filters.size() - 1]);
+  dialog.setDefaultSuffix(known >= 0 ? suffix : QStringLiteral("bmp"));
   dialog.setDirectory(info.absolutePath());
   dialog.selectFile(info.fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -303,12 +314,14 @@ void tform_graph::save(const QImage& image) {
   show_status();
 }
 
-void tform_graph::file_saveExecute() {
-  if (data().superimpose) return file_saveExecute2();
-  save(surface_image());
-}
+// Every save (the toolbar's Save, Save AS, the save command) writes the same
+// picture: the one the window shows at its current size; superimposed
+// pictures are all kept only in the bitmap, which is saved then.
+QImage tform_graph::picture_to_save() const { return data().superimpose ? bitmap_ : surface_image(); }
 
-void tform_graph::file_saveExecute2() { save(bitmap_); }
+void tform_graph::file_saveExecute() { save(picture_to_save()); }
+
+void tform_graph::file_saveExecute2() { save(picture_to_save()); }
 
 bool tform_graph::write_picture(const QString& name, const QImage& image) {
   const QString suffix = QFileInfo(name).suffix().toLower();

@@ -90,6 +90,9 @@ class tform_graph final : public QMainWindow, public graph_window {
   const QImage& bitmap() const { return bitmap_; }
   // What the surface shows now.
   QImage surface_image() const;
+  // What every save writes: the surface's picture, or the bitmap when
+  // pictures are superimposed.
+  QImage picture_to_save() const;
   QString status_panel(int panel) const;
   QWidget& surface() { return *PaintBox1; }
 

@@ -21,8 +21,11 @@ constexpr int32_t max_ticks = 1000;
 // Tick length and label offsets, in units of the plot square.
 constexpr real tick_length = 0.01L;
 constexpr real x_label_drop = 0.01L;
-constexpr real y_label_left = 0.08L;
 constexpr real y_label_rise = 0.02L;
+// Pixels between a Y label's end and the frame, and the widest share of the
+// drawing the left margin may take for long labels.
+constexpr int y_label_gap = 4;
+constexpr int widest_left_margin_share = 3;
 // Radii of the Monte Carlo and scatter circles and of the landscape's
 // current point, and the offset of a level's label.
 constexpr real mark_radius = 0.004L;
@@ -60,12 +63,28 @@ struct canvas {
   }
 
   void label(real u, real v, const std::string& text) const {
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPointSize(label_points);
+    const QFont font = label_font(label_points);
     painter.setFont(font);
     const QPoint corner = unit(u, v);
     const QFontMetrics metrics(font);
     painter.drawText(corner.x(), corner.y() + metrics.ascent(), QString::fromStdString(text));
+  }
+
+  // A Y label at height v, ending just left of the frame, so that a long
+  // label never runs into it.
+  void y_label(real v, const std::string& text) const {
+    const QFont font = label_font(label_points);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QString shown = QString::fromStdString(text);
+    const int x = frame.left - y_label_gap - metrics.horizontalAdvance(shown);
+    painter.drawText(x, unit(0, v).y() + metrics.ascent(), shown);
+  }
+
+  static QFont label_font(int32_t points) {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(points);
+    return font;
   }
 };
 
@@ -290,8 +309,23 @@ void axes(const canvas& c) {
   });
   each_tick(c.bounds.y_min, c.bounds.y_max, [&](real v, real value) {
     c.painter.drawLine(c.unit(0, v), c.unit(length, v));
-    c.label(-y_label_left, v + y_label_rise, tick_label(value));
+    c.y_label(v + y_label_rise, tick_label(value));
   });
+}
+
+// The frame of a drawing whose left margin holds its widest Y label (up to
+// a third of the width): W/10 unless the labels need more.
+plot_frame frame_for_labels(const draw_target& target, const graph_data& g, const picture_bounds& bounds) {
+  plot_frame frame(target.size.width(), target.size.height());
+  if (!g.border) return frame;
+  const QFontMetrics metrics(canvas::label_font(target.label_points));
+  int widest = 0;
+  each_tick(bounds.y_min, bounds.y_max, [&](real, real value) {
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(tick_label(value))));
+  });
+  const int needed = widest + 2 * y_label_gap;
+  frame.left = std::max(frame.left, std::min(needed, target.size.width() / widest_left_margin_share));
+  return frame;
 }
 
 void trajectories(const canvas& c, int32_t n) {
@@ -473,9 +507,13 @@ void draw_picture(const draw_target& target, const graph_data& g, graph_kind kin
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setBrush(Qt::NoBrush);
-  const canvas c{painter, plot_frame(target.size.width(), target.size.height()),
-                 bounds_of(g, kind, n), g,
-                 target.label_points, target.vector, !raster_area(painter).isEmpty()};
+  const picture_bounds bounds = bounds_of(g, kind, n);
+  const plot_frame frame = frame_for_labels(target, g, bounds);
+  // A fixed scale may leave data outside the frame: the picture is clipped
+  // to it then (only then, since clipping turns off the fast raster paths).
+  if (g.x_scale.fixed || g.y_scale.fixed)
+    painter.setClipRect(QRect(QPoint(frame.left, frame.top), QPoint(frame.px(1), frame.py(0))));
+  const canvas c{painter, frame, bounds, g, target.label_points, target.vector, !raster_area(painter).isEmpty()};
   switch (kind) {
     case graph_kind::trajectories: trajectories(c, n); break;
     case graph_kind::curve: curve(c, n); break;
@@ -486,6 +524,7 @@ void draw_picture(const draw_target& target, const graph_data& g, graph_kind kin
     case graph_kind::risk: risk(c); break;
     case graph_kind::none: break;
   }
+  painter.setClipping(false);
   axes(c);
   if (kind == graph_kind::scatter) regression_lines(c, n);
   painter.restore();

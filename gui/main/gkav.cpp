@@ -28,6 +28,7 @@
 #include "gkav_images.h"
 #include "gkav_signals.h"
 #include "jcompil.h"
+#include "jstatus_panel.h"
 #include "jutil.h"
 
 namespace kav {
@@ -56,6 +57,22 @@ std::string command_history::take_recall() {
   std::string line = lines[static_cast<std::size_t>(recall)];
   recall = recall == 1 ? size : recall - 1;
   return line;
+}
+
+std::string command_history::line_back(int k) const {
+  if (k < 1 || k > size || last == 0) return {};
+  const int slot = ((last - k) % size + size) % size + 1;
+  return lines[static_cast<std::size_t>(slot)];
+}
+
+void command_line_edit::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+    emit history_step(event->key() == Qt::Key_Up ? 1 : -1);
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 void command_line_edit::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -151,6 +168,7 @@ void tform_kav::create_components() {
 
   connect(Edit1, &QLineEdit::returnPressed, this, [this] { enter_command_line(Edit1->text()); });
   connect(Edit1, &command_line_edit::double_clicked, this, &tform_kav::recall_command_line);
+  connect(Edit1, &command_line_edit::history_step, this, &tform_kav::browse_history);
 }
 
 void tform_kav::create_actions() {
@@ -317,15 +335,11 @@ QString tform_kav::status_panel(int panel) const {
 }
 
 void tform_kav::set_panel(int panel, const QString& text) {
-  QLabel* label = StatusBar1[static_cast<std::size_t>(panel)];
-  label->setText(text);
+  QLabel& label = *StatusBar1[static_cast<std::size_t>(panel)];
   // The design widths are minimums: a panel never cuts its text (a cut
   // "Montecarlo 1000 20000" would show a wrong count).
-  if (panel < 3) {
-    const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() +
-                       2 * label->margin() + 6;
-    label->setMinimumWidth(std::max(status_widths[panel], needed));
-  }
+  if (panel < 3) set_panel_text(label, text, status_widths[panel]);
+  else set_stretch_panel_text(label, text);
 }
 
 void tform_kav::status_run(std::string_view text) {
@@ -386,7 +400,7 @@ bool tform_kav::eventFilter(QObject* watched, QEvent* event) {
         key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     if (held == (Qt::ControlModifier | Qt::AltModifier)) {
       break_flag_ = true;
-      status_run("Stopped");
+      announce_stop();
       return true;
     }
   }
@@ -402,8 +416,17 @@ bool tform_kav::refuse_when_busy() {
   return true;
 }
 
+void tform_kav::announce_stop() {
+  set_panel(1, QStringLiteral("Stopped"));
+  stopped_line_pending_ = true;
+}
+
 void tform_kav::end_busy() {
   --busy_;
+  if (busy_ == 0 && stopped_line_pending_) {
+    stopped_line_pending_ = false;
+    output_.write_line("> Stopped");
+  }
   // Batch mode closes the window itself after its last line.
   if (busy_ == 0 && close_pending_ && !batch_mode_)
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -432,7 +455,7 @@ void tform_kav::closeEvent(QCloseEvent* event) {
     if (!close_pending_) {
       close_pending_ = true;
       break_flag_ = true;
-      status_run("Stopped");
+      announce_stop();
     }
     event->ignore();
     return;

@@ -70,18 +70,24 @@ struct command_history {
   void store(const std::string& line);
   // The line of the recall slot; recall moves one slot back (1 to 30).
   std::string take_recall();
+  // The k-th line typed last (1: the last one), empty beyond those stored;
+  // Up and Down in the command line walk through them.
+  std::string line_back(int k) const;
 };
 
-// The one-line edit of the command line: a double-click recalls history.
+// The one-line edit of the command line: a double-click recalls history,
+// Up and Down walk through it (step +1 one line further back, -1 forward).
 class command_line_edit final : public QLineEdit {
   Q_OBJECT
  public:
   using QLineEdit::QLineEdit;
  signals:
   void double_clicked();
+  void history_step(int step);
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The positional arguments: model file, command file, batch output file.
@@ -192,6 +198,9 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   void enter_command_line(const QString& typed);
   // A double-click in Edit1: the line of the recall slot.
   void recall_command_line();
+  // Up (+1) or Down (-1) in the command line: the line so many steps back
+  // in the history, or an empty line past the newest.
+  void browse_history(int step);
   // Compiles the editor's source text; true on success.
   bool compile();
   // Runs the command file: compile, execute each line, close the window.
@@ -268,6 +277,9 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   // The end of a command or an action that worked on the engine: the
   // window closes now if it was asked to during the run.
   void end_busy();
+  // The break key or a close during a run: "Stopped" in the status bar
+  // now, in the transcript when the work ends.
+  void announce_stop();
   // A status panel's text; the panel widens to show it whole.
   void set_panel(int panel, const QString& text);
   void create_text_windows();
@@ -336,6 +348,8 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   bool model_named_ = false;    // a model file was named at start-up
   bool compiled_ = false;       // the last compilation succeeded
   bool break_flag_ = false;
+  // "> Stopped" waits for the output of the work it stops (end_busy).
+  bool stopped_line_pending_ = false;
   // When procproc last handled the window events.
   static constexpr std::chrono::milliseconds event_period{20};
   std::chrono::steady_clock::time_point events_handled_{};
@@ -347,6 +361,7 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   bool batch_too_long_ = false;  // the command file went on with a line too long
   int start_status_ = 0;
   command_history history_;
+  int history_browse_ = 0;  // lines back shown by Up/Down; 0: none
   std::array<std::unique_ptr<tform_graph>, 7> graphs_;  // windows 1..6
   int32_t current_graph_ = 1;
   int32_t graphs_shown_ = 1;

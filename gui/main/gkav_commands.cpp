@@ -1,5 +1,6 @@
 // The command line, the history, compilation and batch mode.
 #include <QPlainTextEdit>
+#include <algorithm>
 
 #include "ganalysis.h"
 #include "gedit.h"
@@ -63,8 +64,17 @@ void tform_kav::enter_command_line(const QString& typed) {
   const std::string line = trim_text(lower_text(typed.toLatin1().toStdString()));
   output_.write_line("> " + line);
   if (!line.empty()) history_.store(line);
+  history_browse_ = 0;
   Edit1->clear();
   execute_line(line);
+}
+
+void tform_kav::browse_history(int step) {
+  const int wanted = std::max(0, history_browse_ + step);
+  if (wanted > 0 && history_.line_back(wanted).empty()) return;  // nothing further back
+  history_browse_ = wanted;
+  const std::string line = history_.line_back(history_browse_);
+  Edit1->setText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 void tform_kav::recall_command_line() {

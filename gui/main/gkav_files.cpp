@@ -169,7 +169,13 @@ void tform_kav::fileopenExecute() {
   model_file_ = name;
   editor_->set_source_text(QString::fromLatin1(bytes));
   editor_->newpage(name);
+  // The opened file is what the user works on now: the editor comes in
+  // front of the graph and text windows, and the status bar names it.
   editor_->show();
+  editor_->raise();
+  editor_->activateWindow();
+  status_file(name);
+  editor_->status(name);
 }
 
 void tform_kav::filesaveExecute() {

@@ -1,5 +1,6 @@
 #include "gkav_output.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -142,7 +143,11 @@ void kav_output::error_box(const QString& text) {
     tell_script(line);
     return;
   }
-  QMessageBox::critical(box_parent_, QStringLiteral("KAV"), text, QMessageBox::Ok);
+  // The box belongs to the window the user works in (a dialog, the
+  // calculator), so that closing it does not bring the main window over
+  // that window.
+  QWidget* in_use = QApplication::activeWindow();
+  QMessageBox::critical(in_use != nullptr ? in_use : box_parent_, QStringLiteral("KAV"), text, QMessageBox::Ok);
 }
 
 }  // namespace kav

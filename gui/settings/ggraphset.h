@@ -48,6 +48,8 @@ class tform_graphset final : public settings_dialog {
 
   void fill() override;
   bool apply() override;
+  // Unused: activated() compares the whole view the fields show.
+  QString stored_settings() const override { return {}; }
 
   // The colour dialog (QColorDialog unless replaced, e.g. by a test).
   void set_colour_chooser(colour_chooser chooser) { choose_colour_ = std::move(chooser); }

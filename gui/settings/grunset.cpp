@@ -71,6 +71,16 @@ void tform_runset::fill() {
   esc_carlo_edit->setText(fixed_qtext(rs.esc_threshold, 0));
 }
 
+QString tform_runset::stored_settings() const {
+  const engine& e = main_.eng();
+  const run_settings& rs = e.settings;
+  return QStringList{QString::number(rs.run_steps), QString::number(rs.sample_interval),
+                     QString::number(e.rng.base_seed), QString::number(rs.carlo_steps),
+                     QString::number(rs.carlo_trajectories), QString::fromStdString(general_number_text(rs.ext_threshold, 21)),
+                     QString::fromStdString(general_number_text(rs.esc_threshold, 21))}
+      .join(QLatin1Char(' '));
+}
+
 bool tform_runset::apply() {
   int32_t steps = 0, interval = 0, seed = 0, carlo_steps = 0, trajectories = 0;
   long double extinction = 0, escape = 0;

@@ -19,6 +19,7 @@ class tform_runset final : public settings_dialog {
 
   void fill() override;
   bool apply() override;
+  QString stored_settings() const override;
 
   QLineEdit* nb_cycle_edit = nullptr;
   QLineEdit* dt_texte_edit = nullptr;

@@ -25,8 +25,17 @@ void settings_dialog::okClick() {
   if (apply()) close();
 }
 
-void settings_dialog::open_dialog() {
+void settings_dialog::refill() {
   fill();
+  shown_settings_ = stored_settings();
+}
+
+void settings_dialog::activated() {
+  if (stored_settings() != shown_settings_) refill();
+}
+
+void settings_dialog::open_dialog() {
+  refill();
   show();
   raise();
   activateWindow();

@@ -1,7 +1,9 @@
 // What the three settings dialogs of kav (run, graph and text settings)
 // have in common: a modeless window with the buttons OK, Cancel and Apply,
-// whose fields are filled from the current settings whenever it is shown
-// or activated. Apply checks the fields in a fixed order and reports the
+// whose fields are filled from the current settings whenever it is shown,
+// and again on activation only when the settings changed meanwhile (so
+// that closing an error box, which activates the dialog again, leaves what
+// the user typed). Apply checks the fields in a fixed order and reports the
 // first failure in an error box that starts with the dialog's prefix;
 // otherwise it stores them. OK applies and closes unless Apply failed;
 // Cancel closes without storing.
@@ -40,12 +42,19 @@ class settings_dialog : public QDialog {
   bool refuse(const QString& message);
   // Puts the button row OK, Cancel, Apply under the layout.
   void add_buttons(QBoxLayout& layout);
-  // The dialog became the active window: the fields are filled afresh.
-  virtual void activated() { fill(); }
+  // The stored settings the fields show, as one text: a change of it
+  // between two activations means the fields must be filled afresh.
+  virtual QString stored_settings() const = 0;
+  // fill(), noting which settings the fields now show.
+  void refill();
+  // The dialog became the active window: the fields are filled afresh when
+  // the stored settings changed since they were filled; typed text stays.
+  virtual void activated();
   void changeEvent(QEvent* event) override;
 
  private:
   QString prefix_;
+  QString shown_settings_;
 };
 
 // Readers of the dialogs' fields, as the commands read their arguments:

@@ -77,6 +77,12 @@ void tform_textset::fill() {
   StatusBar1->setText(QStringLiteral("Nb_var Text = %1").arg(vars.size()));
 }
 
+QString tform_textset::stored_settings() const {
+  QStringList parts{QString::number(window_.dt_text())};
+  for (int32_t var : window_.variables()) parts.push_back(QString::number(var));
+  return parts.join(QLatin1Char(' '));
+}
+
 bool tform_textset::apply() {
   int32_t interval = 0;
   if (!field_integer(*dt_text_edit, interval) || interval < 1)
@@ -97,7 +103,7 @@ bool tform_textset::apply() {
   window_.set_dt_text(interval);
   window_.init_text_run();
   window_.status();
-  fill();
+  refill();
   return true;
 }
 

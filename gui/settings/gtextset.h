@@ -26,6 +26,7 @@ class tform_textset final : public settings_dialog {
 
   void fill() override;
   bool apply() override;
+  QString stored_settings() const override;
 
   QLineEdit& interval_edit() { return *dt_text_edit; }
   QTableWidget& variable_row() { return *sg_vartext; }

@@ -23,12 +23,16 @@
 #include "gtextset.h"
 #include "jengine.h"
 #include "jsyntax_print.h"
+#include "jstatus_panel.h"
 #include "jutil.h"
 
 namespace kav {
 
 namespace {
 const QRect text_window_design(332, 80, 676, 330);
+// Window n > 1 stands (n - 1) x 24 pixels down and to the right of window 1,
+// so that the windows cascade instead of hiding each other.
+constexpr int text_window_shift = 24;
 constexpr int status_widths[3] = {300, 100, 160};
 const QString result_filter = QStringLiteral("Result text file (*.txt);;All files(*)");
 // While a run goes, the view is told about new rows this often.
@@ -67,6 +71,7 @@ tform_text::tform_text(int number, engine& e, std::function<bool()> refuse_when_
   create_components();
   create_actions();
   place_window(*this, text_window_design);
+  if (number > 1) move(pos() + QPoint((number - 1) * text_window_shift, (number - 1) * text_window_shift));
 }
 
 tform_text::~tform_text() = default;
@@ -98,7 +103,7 @@ void tform_text::create_components() {
   for (int i = 0; i < 4; ++i) {
     auto* panel = new QLabel(bar);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    if (i < 3) panel->setFixedWidth(status_widths[i]);
+    if (i < 3) set_panel_text(*panel, QString(), status_widths[i]);
     bar->addWidget(panel, i < 3 ? 0 : 1);
     StatusBar1[static_cast<std::size_t>(i)] = panel;
   }
@@ -174,6 +179,9 @@ void tform_text::init_text() {
   set_variables({list.vars.begin() + 1, list.vars.begin() + 1 + list.count});
   init_text_run();
   dt_text_ = 10;
+  // The file saved for the previous model is not this model's: the next
+  // Save proposes a name after the new model.
+  file_name_.clear();
   status();
 }
 
@@ -325,10 +333,7 @@ void tform_text::text_clearExecute() {
 
 void tform_text::text_settingsExecute() {
   if (!settings_) settings_ = std::make_unique<tform_textset>(*this);
-  settings_->show();
-  settings_->raise();
-  settings_->activateWindow();
-  settings_->fill();
+  settings_->open_dialog();
 }
 
 QString tform_text::proposed_file_name() const {
@@ -385,10 +390,11 @@ QString tform_text::status_panel(int panel) const {
 }
 
 void tform_text::status() {
-  StatusBar1[0]->setText(file_name_);
-  StatusBar1[1]->setText(QStringLiteral("Dt_text = %1").arg(dt_text_));
-  StatusBar1[2]->setText(
-      QStringLiteral("Rows = %1 Cols = %2").arg(table_->row_count()).arg(table_->column_count()));
+  set_panel_text(*StatusBar1[0], file_name_, status_widths[0]);
+  set_panel_text(*StatusBar1[1], QStringLiteral("Dt_text = %1").arg(dt_text_), status_widths[1]);
+  set_panel_text(*StatusBar1[2],
+                 QStringLiteral("Rows = %1 Cols = %2").arg(table_->row_count()).arg(table_->column_count()),
+                 status_widths[2]);
 }
 
 }  // namespace kav

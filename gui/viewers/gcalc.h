@@ -1,10 +1,13 @@
 // The calculator (caption "CALCULATOR"): an expression typed in Edit1 is
 // evaluated with the model's current values when Return is pressed; the
-// expression and its value are appended to Memo1.
+// expression and its value are appended to Memo1. An expression that fails
+// stays in Edit1, selected so that the next entry replaces it, and the
+// error is shown under it.
 #pragma once
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -22,6 +25,8 @@ class tform_calc final : public QWidget {
 
   QLineEdit& edit() { return *Edit1; }
   QPlainTextEdit& memo() { return *Memo1; }
+  // The error of the last entry; empty after one that succeeded.
+  QString error_text() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -30,6 +35,7 @@ class tform_calc final : public QWidget {
   window_port& main_;
   QLineEdit* Edit1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
+  QLabel* error_label_ = nullptr;
 };
 
 }  // namespace kav

@@ -16,6 +16,7 @@ void box_closer::answer_active_widget() {
   if (modal == nullptr || !modal->isVisible()) return;
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     texts.push_back(box->text());
+    parents.push_back(box->parentWidget());
     QMessageBox::StandardButton button = QMessageBox::Ok;
     if (!buttons_.empty()) {
       button = buttons_.front();
@@ -28,6 +29,7 @@ void box_closer::answer_active_widget() {
     return;
   }
   if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+    shown_filters.push_back(dialog->selectedNameFilter());
     QString name;
     if (!files_.empty()) {
       name = files_.front();

@@ -3,6 +3,7 @@
 // widget, if any, is answered and its text recorded.
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -19,8 +20,12 @@ class box_closer final : public QObject {
 
   // The texts of the message boxes answered so far, in order.
   QStringList texts;
+  // The parent of each message box answered so far, in order.
+  QList<QWidget*> parents;
   // The files chosen in the file dialogs answered so far, in order.
   QStringList chosen_files;
+  // The name filter each file dialog had selected when it was answered.
+  QStringList shown_filters;
 
   // The buttons for the next message boxes (boxes beyond the queue get OK,
   // or No when the box has no OK button).

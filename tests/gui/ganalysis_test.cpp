@@ -209,12 +209,12 @@ void ganalysis_test::properties_show_classification_eigenvalues_vectors_and_demo
       {"label_t0", "R0 generation time T0 = 2.133"},
       {"label_tc", "Cohort generation time Tc = 2.158"},
       {"label_tb", "Mean generation length T = 2.111"},
-      {"label_s", " Demographic entropy S = 0.3488"},
-      {"label_e", " Demographic uncertainty E = 0.5071"},
-      {"label_h", " Entropy rate H = 0.1652"},
-      {"label_phi", " Reproductive potential Phi = 0.2402"},
-      {"label_sigma2", " Entropic variance Sigma2 = 0.1714"},
-      {"label_gamma", " Correlation index Gamma = 0.3831"}};
+      {"label_s", "Demographic entropy S = 0.3488"},
+      {"label_e", "Demographic uncertainty E = 0.5071"},
+      {"label_h", "Entropy rate H = 0.1652"},
+      {"label_phi", "Reproductive potential Phi = 0.2402"},
+      {"label_sigma2", "Entropic variance Sigma2 = 0.1714"},
+      {"label_gamma", "Correlation index Gamma = 0.3831"}};
   for (auto [name, caption] : labels) QCOMPARE(text_of(prop, name), QString::fromLatin1(caption));
   const QStringList values = {
       QString::fromLatin1("|Modulus|Re|Im|Arg \xb0"),
@@ -238,7 +238,7 @@ void ganalysis_test::properties_of_a_general_matrix_show_only_its_quantities() {
   for (const char* name : {"label_r0", "label_t0", "label_tc", "label_tb", "label_s", "label_e",
                            "label_phi", "label_sigma2", "label_gamma"})
     QCOMPARE(text_of(prop, name), QString());
-  QVERIFY(text_of(prop, "label_h").startsWith(QStringLiteral(" Entropy rate H = ")));
+  QVERIFY(text_of(prop, "label_h").startsWith(QStringLiteral("Entropy rate H = ")));
 }
 
 void ganalysis_test::properties_refuse_a_model_without_matrix() {
@@ -533,8 +533,9 @@ void ganalysis_test::stochastic_run_stops_on_the_break_key() {
   const long long reached = model_time(*window);
   QVERIFY(reached >= 1 && reached < 100000000);
   const QStringList lines = window->transcript().toPlainText().split(QLatin1Char('\n'));
-  QVERIFY(lines.contains(QStringLiteral("> Stopped")));
-  QCOMPARE(lines.last(), QStringLiteral("Stochastic Sensitivities - Error at t = %1").arg(reached));
+  // "> Stopped" follows the output of the run it stopped.
+  QCOMPARE(lines.last(), QStringLiteral("> Stopped"));
+  QCOMPARE(lines.value(lines.size() - 2), QStringLiteral("Stochastic Sensitivities - Error at t = %1").arg(reached));
   QCOMPARE(text_of(stoc, "Edit_lambda_moy"), QString());
   QVERIFY(!window->busy());
 }

@@ -44,6 +44,7 @@ class gedit_test final : public QObject {
   void new_gives_an_untitled_page_and_save_asks_for_a_name();
   void save_as_asks_before_overwriting_a_file();
   void switching_pages_changes_the_current_model_file();
+  void opening_a_file_brings_the_editor_forward_and_names_it();
   void typing_in_a_page_changes_the_source_text();
   void close_asks_about_unsaved_changes_and_hides_the_page();
   void closing_the_program_asks_once_per_changed_page();
@@ -135,6 +136,19 @@ void gedit_test::switching_pages_changes_the_current_model_file() {
   QCOMPARE(window.model_file(), first);
   QCOMPARE(editor.source_text(), QStringLiteral("text one\n"));
   QCOMPARE(editor.status_text(), first);
+}
+
+void gedit_test::opening_a_file_brings_the_editor_forward_and_names_it() {
+  const QString first = path("one.kav");
+  write_file(first, "text one\n");
+  tform_kav window{kav_arguments{}};
+  window.show();
+  box_closer boxes;
+  boxes.answer_files({first});
+  window.fileopenExecute();
+  QTRY_VERIFY(window.editor().isActiveWindow());
+  QCOMPARE(window.status_panel(0), QStringLiteral("one.kav"));
+  QCOMPARE(window.editor().status_text(), first);
 }
 
 void gedit_test::typing_in_a_page_changes_the_source_text() {

@@ -96,6 +96,7 @@ class ggraph_test final : public QObject {
  private slots:
   void a_trajectory_is_drawn_at_its_computed_pixels();
   void line_off_leaves_only_the_points();
+  void a_fixed_scale_clips_the_curve_to_the_frame();
   void border_off_draws_no_frame();
   void monochrome_modes_change_every_colour();
   void a_curve_is_drawn_in_the_foreground();
@@ -115,6 +116,7 @@ class ggraph_test final : public QObject {
   void closing_a_graph_window_uncounts_it();
   void batch_mode_saves_bmp_png_and_svg();
   void saving_asks_for_the_name_and_before_overwriting();
+  void every_save_writes_the_shown_size_and_the_filter_follows_the_name();
 
  private:
   box_closer closer_;
@@ -140,6 +142,21 @@ void ggraph_test::a_trajectory_is_drawn_at_its_computed_pixels() {
   QCOMPARE(pixel(image, f.px(0.75L), f.py(0.25L)), qcolour(palette_colour(0)));
   // Background in the corner, outside the frame and the labels.
   QCOMPARE(pixel(image, 399, 0), qcolour(palette_colour(0)));
+}
+
+void ggraph_test::a_fixed_scale_clips_the_curve_to_the_frame() {
+  graph_data g = two_segments();
+  g.x_scale = {true, 0.5L, 1.5L};
+  const QImage image = draw(g, graph_kind::trajectories, 2);
+  const plot_frame f(400, 300);
+  const QColor curve = qcolour(palette_colour(3));
+  // Inside: the rising segment at x = 0.75 (y = 7.5).
+  QVERIFY(near(image, f.px(0.25L), f.py(0.75L), curve));
+  // Outside, left and right of the frame, no pixel of the curve.
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < f.px(0); ++x) QVERIFY2(pixel(image, x, y) != curve, qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
+    for (int x = f.px(1) + 1; x < image.width(); ++x) QVERIFY2(pixel(image, x, y) != curve, qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
+  }
 }
 
 void ggraph_test::line_off_leaves_only_the_points() {
@@ -561,6 +578,35 @@ void ggraph_test::saving_asks_for_the_name_and_before_overwriting() {
   QVERIFY(file_bytes(name) != first);
   QCOMPARE(pixel(QImage(name), f.px(0.5L), f.py(1)), qcolour(palette_colour(0)));
   QCOMPARE(closer_.chosen_files.size(), dialogs + 4);
+}
+
+// The toolbar's Save and Save AS (as the save command) write the picture at
+// the window's current size; the dialog lists the files of the name's kind.
+void ggraph_test::every_save_writes_the_shown_size_and_the_filter_follows_the_name() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  picture_window on_screen;
+  QVERIFY(on_screen.drawn());
+  tform_graph& window = on_screen.window;
+  window.resize(window.width() + 60, window.height() + 40);
+  QTRY_VERIFY(window.surface().size() != window.bitmap().size());
+  window.gtraj(*on_screen.e, 2);
+  const QSize shown = window.surface().size();
+  const QString png = dir.filePath(QStringLiteral("shown.png"));
+  const QString svg = dir.filePath(QStringLiteral("shown.svg"));
+  window.data().file_name = png.toStdString();
+  closer_.answer_files({png});
+  window.file_saveExecute2();
+  QCOMPARE(closer_.shown_filters.last(), QStringLiteral("PNG image (*.png)"));
+  QCOMPARE(QImage(png).size(), shown);
+  closer_.answer_files({png});
+  closer_.answer_boxes({QMessageBox::Yes});
+  window.file_saveExecute();
+  QCOMPARE(QImage(png).size(), shown);
+  window.data().file_name = svg.toStdString();
+  closer_.answer_files({QString()});
+  window.file_saveExecute();
+  QCOMPARE(closer_.shown_filters.last(), QStringLiteral("SVG drawing (*.svg)"));
 }
 
 }  // namespace kav::testing

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QFile>
@@ -66,6 +67,7 @@ class gkav_test final : public QObject {
   void a_typed_command_is_echoed_folded_and_trimmed();
   void an_empty_line_is_echoed_but_not_stored();
   void double_clicks_recall_the_history_backwards();
+  void up_and_down_walk_the_history();
   void the_history_has_thirty_slots_in_a_ring();
   void a_model_file_named_at_start_up_opens_in_the_editor();
   void arguments_naming_no_file_are_ignored();
@@ -228,6 +230,30 @@ void gkav_test::double_clicks_recall_the_history_backwards() {
   QCOMPARE(window->history().recall, 29);
 }
 
+void gkav_test::up_and_down_walk_the_history() {
+  auto window = compiled_window();
+  QLineEdit& edit = window->command_line();
+  QTest::keyClick(&edit, Qt::Key_Up);
+  QCOMPARE(edit.text(), QString());  // nothing stored yet
+  type_line(*window, QStringLiteral("a"));
+  type_line(*window, QStringLiteral("b"));
+  QStringList walked;
+  for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}) {
+    QTest::keyClick(&edit, key);
+    walked << edit.text();
+  }
+  // No further back than the oldest line; past the newest, an empty line.
+  QCOMPARE(walked, (QStringList{"b", "a", "a", "b", "", ""}));
+  // A line entered starts the walk again from the newest.
+  QTest::keyClick(&edit, Qt::Key_Up);
+  QTest::keyClick(&edit, Qt::Key_Up);
+  QTest::keyClick(&edit, Qt::Key_Return);
+  QTest::keyClick(&edit, Qt::Key_Up);
+  QCOMPARE(edit.text(), QStringLiteral("a"));
+  QTest::keyClick(&edit, Qt::Key_Up);
+  QCOMPARE(edit.text(), QStringLiteral("b"));
+}
+
 void gkav_test::the_history_has_thirty_slots_in_a_ring() {
   command_history history;
   for (int i = 1; i <= 31; ++i) history.store("line " + std::to_string(i));
@@ -309,6 +335,9 @@ void gkav_test::ctrl_alt_breaks_a_run_and_typed_lines_are_refused_meanwhile() {
   const QStringList lines = transcript_lines(*window);
   QVERIFY(lines.contains(refusal));
   QVERIFY(lines.contains(QStringLiteral("> Stopped")));
+  // After the output of the run it stopped.
+  QCOMPARE(lines.last(), QStringLiteral("> Stopped"));
+  QVERIFY(lines.indexOf(QStringLiteral("> Stopped")) > lines.indexOf(QRegularExpression(QStringLiteral("^MODEL "))));
   QVERIFY(!lines.contains(QStringLiteral("> init")));
   QCOMPARE(window->history().last, 1);  // only the run
   QVERIFY(!window->break_requested());

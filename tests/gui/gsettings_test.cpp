@@ -2,6 +2,7 @@
 // check in its order with its message, what Apply, OK and Cancel store, and
 // the seed rule.
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -80,6 +81,7 @@ class gsettings_test final : public QObject {
   void text_settings_checks();
   void text_settings_store_variables_and_interval();
   void text_settings_hold_eighteen_variables();
+  void settings_keep_typed_fields_after_an_error();
 };
 
 void gsettings_test::run_settings_show_the_current_settings() {
@@ -318,6 +320,44 @@ void gsettings_test::text_settings_hold_eighteen_variables() {
   QCOMPARE(text.variables().size(), std::size_t{18});
   QCOMPARE(text.table().column_count(), 19);
   QCOMPARE(text.table().names()[18], QStringLiteral("juv"));
+}
+
+// Closing the error box activates the dialog again: what was typed stays,
+// unless the settings themselves changed meanwhile.
+void gsettings_test::settings_keep_typed_fields_after_an_error() {
+  box_closer boxes;
+  auto window = compiled_window();
+  tform_runset& run = run_settings_of(*window);
+  fill_run_fields(run, {"120", "0", "3", "30", "12", "0.5", "900.5"});
+  QVERIFY(!run.apply());
+  QApplication::setActiveWindow(window.get());
+  QTRY_VERIFY(!run.isActiveWindow());
+  QApplication::setActiveWindow(&run);
+  QTRY_VERIFY(run.isActiveWindow());
+  QStringList shown;
+  for (QLineEdit* field : run_fields(run)) shown << field->text();
+  QCOMPARE(shown, (QStringList{"120", "0", "3", "30", "12", "0.5", "900.5"}));
+  QApplication::setActiveWindow(window.get());
+  QTRY_VERIFY(!run.isActiveWindow());
+  type_line(*window, "run 70 7");
+  QApplication::setActiveWindow(&run);
+  QTRY_VERIFY(run.isActiveWindow());
+  QCOMPARE(run.nb_cycle_edit->text(), QStringLiteral("70"));
+  QCOMPARE(run.dt_texte_edit->text(), QStringLiteral("7"));
+
+  tform_text& text = window->text_window(1);
+  text.text_settingsExecute();
+  auto* dialog = text.findChild<tform_textset*>();
+  dialog->interval_edit().setText(QStringLiteral("4"));
+  dialog->variable_row().item(0, 3)->setText(QStringLiteral("nobody"));
+  QVERIFY(!dialog->apply());
+  QApplication::setActiveWindow(window.get());
+  QTRY_VERIFY(!dialog->isActiveWindow());
+  QApplication::setActiveWindow(dialog);
+  QTRY_VERIFY(dialog->isActiveWindow());
+  QCOMPARE(dialog->interval_edit().text(), QStringLiteral("4"));
+  QCOMPARE(dialog->variable_row().item(0, 3)->text(), QStringLiteral("nobody"));
+  QCOMPARE(boxes.texts.size(), 2);
 }
 
 }  // namespace kav::testing

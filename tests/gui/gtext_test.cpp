@@ -80,6 +80,8 @@ class gtext_test final : public QObject {
   void clear_keeps_only_the_current_state();
   void save_writes_the_rows_below_the_header();
   void save_asks_before_overwriting();
+  void a_new_compilation_forgets_the_saved_file();
+  void the_text_windows_cascade();
   void seven_text_new_actions_show_six_windows_then_the_error_box();
   void closing_a_text_window_hides_and_uncounts_it();
   void rows_beyond_one_storage_block_keep_their_values();
@@ -305,6 +307,27 @@ void gtext_test::save_asks_before_overwriting() {
   text.file_saveExecute();
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), QByteArray("         0         10          5 \n"));
+}
+
+void gtext_test::the_text_windows_cascade() {
+  auto window = compiled_window();
+  for (int n = 2; n <= 6; ++n)
+    QCOMPARE(window->text_window(n).pos() - window->text_window(n - 1).pos(), QPoint(24, 24));
+}
+
+void gtext_test::a_new_compilation_forgets_the_saved_file() {
+  box_closer boxes;
+  QTemporaryDir dir;
+  auto window = compiled_window();
+  tform_text& text = window->text_window(1);
+  const QString name = dir.filePath(QStringLiteral("first.txt"));
+  boxes.answer_files({name});
+  text.file_saveExecute();
+  QCOMPARE(text.file_name(), name);
+  window->filecompileExecute();
+  QVERIFY(text.file_name().isEmpty());
+  QCOMPARE(text.proposed_file_name(), QStringLiteral("pop.txt"));
+  QCOMPARE(text.status_panel(0), QString());
 }
 
 void gtext_test::seven_text_new_actions_show_six_windows_then_the_error_box() {

@@ -1,6 +1,7 @@
 // The variables grid, the objects tree, the calculator and the About box
 // of kav.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -330,14 +331,23 @@ void gviewers_test::the_calculator_keeps_a_text_it_cannot_evaluate() {
   auto window = compiled_window();
   window->view_calculatorExecute();
   tform_calc& calc = *window->calculator_window();
+  QApplication::setActiveWindow(&calc);
+  QTRY_VERIFY(calc.isActiveWindow());
   calc.edit().setText(QStringLiteral("2 *"));
   QTest::keyClick(&calc.edit(), Qt::Key_Return);
   QCOMPARE(boxes.texts.size(), 1);
+  // The box belongs to the calculator, not to the main window.
+  QCOMPARE(boxes.parents.value(0), static_cast<QWidget*>(&calc));
   QCOMPARE(calc.edit().text(), QStringLiteral("2 *"));
   QVERIFY(calc.memo().toPlainText().isEmpty());
+  // Said in the calculator too, the failed text selected for the next entry.
+  QVERIFY2(calc.error_text().startsWith(QStringLiteral("Syntax - ")), qPrintable(calc.error_text()));
+  QCOMPARE(calc.edit().selectedText(), QStringLiteral("2 *"));
   calc.edit().setText(QStringLiteral("ln(-1)"));
   QTest::keyClick(&calc.edit(), Qt::Key_Return);
   QCOMPARE(calc.edit().text(), QStringLiteral("ln(-1)"));
+  QVERIFY2(calc.error_text().startsWith(QStringLiteral("Eval - ")), qPrintable(calc.error_text()));
+  QCOMPARE(calc.edit().selectedText(), QStringLiteral("ln(-1)"));
   QVERIFY(calc.memo().toPlainText().isEmpty());
   QVERIFY(!window->eng().ev.error);
   // Shown again: empty.
