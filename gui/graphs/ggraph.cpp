@@ -1,6 +1,7 @@
 #include "ggraph.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 
 #include "ggraph_draw.h"
 #include "jengine.h"
+#include "jwhole_output.h"
 #include "jgraph_plot.h"
 #include "jsymb.h"
 #include "jstatus_panel.h"
@@ -323,29 +325,39 @@ void tform_graph::file_saveExecute() { save(picture_to_save()); }
 
 void tform_graph::file_saveExecute2() { save(picture_to_save()); }
 
+// The picture is made in memory and written whole under the output lock, so
+// that a file another run writes is refused before any of it changes.
 bool tform_graph::write_picture(const QString& name, const QImage& image) {
   const QString suffix = QFileInfo(name).suffix().toLower();
-  bool written = false;
-  if (suffix == QStringLiteral("svg")) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  bool made = buffer.open(QIODevice::WriteOnly);
+  if (made && suffix == QStringLiteral("svg")) {
     const QSize size = PaintBox1->size();
     QSvgGenerator svg;
-    svg.setFileName(name);
+    svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     QPainter painter;
-    if (painter.begin(&svg)) {
+    made = painter.begin(&svg);
+    if (made) {
       draw_background({painter, size}, data());
       draw_picture({painter, size, window_label_points(), true}, data(), data().kind,
                    data().shown_points);
-      written = painter.end();
+      made = painter.end();
     }
-    // The generator cannot tell a file it failed to open.
-    written = written && QFileInfo(name).isFile() && QFileInfo(name).size() > 0;
-  } else {
-    written = image.save(name, suffix == QStringLiteral("png") ? "PNG" : "BMP");
+  } else if (made) {
+    made = image.save(&buffer, suffix == QStringLiteral("png") ? "PNG" : "BMP");
   }
+  const std::string file = name.toLocal8Bit().toStdString();
+  output_opening opening = output_opening::opened;
+  const bool written =
+      made && write_exclusive_output(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                     opening);
   if (!written) {
-    const QString message = QStringLiteral("Cannot create file \"%1\"").arg(name);
+    const QString message = opening == output_opening::in_use
+                                ? QString::fromStdString(in_use_message(file))
+                                : QStringLiteral("Cannot create file \"%1\"").arg(name);
     if (error_box_)
       error_box_(message);
     else

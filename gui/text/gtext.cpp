@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -22,6 +21,7 @@
 #include "gtext_table.h"
 #include "gtextset.h"
 #include "jengine.h"
+#include "jwhole_output.h"
 #include "jsyntax_print.h"
 #include "jstatus_panel.h"
 #include "jutil.h"
@@ -374,12 +374,17 @@ bool tform_text::save_table(const QString& file_name) {
     }
     text += '\n';
   }
-  QFile file(file_name);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() &&
-      file.flush())
+  // Written under the output lock: a file another run writes is refused
+  // whole, never overwritten under it.
+  const std::string name = file_name.toLocal8Bit().toStdString();
+  output_opening opening = output_opening::opened;
+  if (write_exclusive_output(name, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                             opening))
     return true;
-  QMessageBox::critical(this, QStringLiteral("KAV"),
-                        QStringLiteral("Commands - could not write the file %1").arg(file_name));
+  const QString message = opening == output_opening::in_use
+                              ? QStringLiteral("Commands - %1").arg(QString::fromStdString(in_use_message(name)))
+                              : QStringLiteral("Commands - could not write the file %1").arg(file_name);
+  QMessageBox::critical(this, QStringLiteral("KAV"), message);
   return false;
 }
 

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "box_closer.h"
+#include "held_output.h"
 #include "ggraph.h"
 #include "ggraph_draw.h"
 #include "gkav.h"
@@ -115,6 +116,7 @@ class ggraph_test final : public QObject {
   void graph_new_shows_one_more_window_up_to_six();
   void closing_a_graph_window_uncounts_it();
   void batch_mode_saves_bmp_png_and_svg();
+  void saving_refuses_a_file_another_run_holds();
   void saving_asks_for_the_name_and_before_overwriting();
   void every_save_writes_the_shown_size_and_the_filter_follows_the_name();
 
@@ -578,6 +580,37 @@ void ggraph_test::saving_asks_for_the_name_and_before_overwriting() {
   QVERIFY(file_bytes(name) != first);
   QCOMPARE(pixel(QImage(name), f.px(0.5L), f.py(1)), qcolour(palette_colour(0)));
   QCOMPARE(closer_.chosen_files.size(), dialogs + 4);
+}
+
+// A picture file another run writes is refused in each format before a byte
+// of it changes; once the other run lets it go, the picture is written.
+void ggraph_test::saving_refuses_a_file_another_run_holds() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  picture_window on_screen;
+  QVERIFY(on_screen.drawn());
+  tform_graph& window = on_screen.window;
+  for (const char* format : {"bmp", "png", "svg"}) {
+    const QString name = dir.filePath(QStringLiteral("held.%1").arg(QLatin1String(format)));
+    {
+      QFile file(name);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("another run's picture");
+    }
+    {
+      held_output other_run(name);
+      QVERIFY(other_run.locked());
+      closer_.answer_files({name});
+      closer_.answer_boxes({QMessageBox::Yes});
+      window.file_saveExecute();
+      QCOMPARE(closer_.texts.last(), QStringLiteral("file %1 is in use by another run").arg(name));
+      QCOMPARE(file_bytes(name), QByteArray("another run's picture"));
+    }
+    closer_.answer_files({name});
+    closer_.answer_boxes({QMessageBox::Yes});
+    window.file_saveExecute();
+    QVERIFY(file_bytes(name).size() > 100);
+  }
 }
 
 // The toolbar's Save and Save AS (as the save command) write the picture at

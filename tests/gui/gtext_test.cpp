@@ -14,6 +14,7 @@
 #include "gkav.h"
 #include "gtext.h"
 #include "gtext_table.h"
+#include "held_output.h"
 
 namespace kav::testing {
 
@@ -80,6 +81,7 @@ class gtext_test final : public QObject {
   void clear_keeps_only_the_current_state();
   void save_writes_the_rows_below_the_header();
   void save_asks_before_overwriting();
+  void save_refuses_a_file_another_run_holds();
   void a_new_compilation_forgets_the_saved_file();
   void the_text_windows_cascade();
   void seven_text_new_actions_show_six_windows_then_the_error_box();
@@ -305,6 +307,39 @@ void gtext_test::save_asks_before_overwriting() {
   boxes.answer_files({name});
   boxes.answer_boxes({QMessageBox::Yes});
   text.file_saveExecute();
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), QByteArray("         0         10          5 \n"));
+}
+
+// A file another run writes is refused whole: not a byte of it changes, and
+// the box says why; once the other run lets it go, the save goes through.
+void gtext_test::save_refuses_a_file_another_run_holds() {
+  box_closer boxes;
+  QTemporaryDir dir;
+  auto window = compiled_window();
+  tform_text& text = window->text_window(1);
+  const QString name = dir.filePath(QStringLiteral("held.txt"));
+  {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("another run's line\n");
+  }
+  {
+    held_output other_run(name);
+    QVERIFY(other_run.locked());
+    boxes.answer_files({name});
+    boxes.answer_boxes({QMessageBox::Yes});
+    text.file_saveExecute();
+    QCOMPARE(boxes.texts.last(),
+             QStringLiteral("Commands - file %1 is in use by another run").arg(name));
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("another run's line\n"));
+  }
+  boxes.answer_files({name});
+  boxes.answer_boxes({QMessageBox::Yes});
+  text.file_saveExecute();
+  QFile file(name);
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), QByteArray("         0         10          5 \n"));
 }
