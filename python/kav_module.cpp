@@ -8,6 +8,7 @@
 
 #include "script_model.h"
 #include "script_numbers.h"
+#include "script_tables.h"
 
 namespace py = pybind11;
 
@@ -20,6 +21,8 @@ PYBIND11_MODULE(_kav, module) {
   module.def(
       "exact_text", [](const kav::real_array& x) { return kav::exact_text(*x.data()); }, py::arg("x"),
       "Model text whose value is exactly x (a 0-d longdouble array).");
+  module.def("read_compadre", &kav::read_compadre_table, py::arg("path"), py::arg("descriptors"),
+             "The matrices of a COMPADRE / COMADRE flat table, the rows set aside and the descriptors CSV.");
   py::class_<kav::script_model>(module, "Engine")
       .def(py::init<const std::string&>(), py::arg("text"))
       .def_property_readonly("compile_error", &kav::script_model::compile_error)
