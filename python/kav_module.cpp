@@ -8,6 +8,7 @@
 
 #include "script_model.h"
 #include "script_numbers.h"
+#include "script_tables.h"
 
 namespace py = pybind11;
 
@@ -20,6 +21,8 @@ PYBIND11_MODULE(_kav, module) {
   module.def(
       "exact_text", [](const kav::real_array& x) { return kav::exact_text(*x.data()); }, py::arg("x"),
       "Model text whose value is exactly x (a 0-d longdouble array).");
+  module.def("read_compadre", &kav::read_compadre_table, py::arg("path"), py::arg("descriptors"),
+             "The matrices of a COMPADRE / COMADRE flat table, the rows set aside and the descriptors CSV.");
   py::class_<kav::script_model>(module, "Engine")
       .def(py::init<const std::string&>(), py::arg("text"))
       .def_property_readonly("compile_error", &kav::script_model::compile_error)
@@ -46,6 +49,13 @@ PYBIND11_MODULE(_kav, module) {
            py::arg("z"))
       .def("confidence_parameters", &kav::script_model::confidence_parameters, py::arg("matrix"),
            py::arg("sigmas"), py::arg("z"))
+      .def("transient", &kav::script_model::transient, py::arg("matrix"))
+      .def("life_table", &kav::script_model::life_table, py::arg("matrix"), py::arg("stage"), py::arg("threshold"))
+      .def("ltre_matrices", &kav::script_model::ltre_matrices, py::arg("reference"), py::arg("treatment"))
+      .def("ltre_parameters", &kav::script_model::ltre_parameters, py::arg("matrix"), py::arg("parameters"))
+      .def("small_noise", &kav::script_model::small_noise, py::arg("matrix"), py::arg("draws"), py::arg("steps"),
+           py::arg("progress"))
+      .def("viability", &kav::script_model::viability, py::arg("count"), py::arg("low"), py::arg("high"))
       .def("evaluate", &kav::script_model::evaluate, py::arg("text"))
       .def("resolve", &kav::script_model::resolve_name, py::arg("name"))
       .def("names", &kav::script_model::names, py::arg("kind"))

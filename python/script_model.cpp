@@ -8,6 +8,7 @@
 #include "jcalc.h"
 #include "jeval_step.h"
 #include "script_analyses.h"
+#include "script_dynamics.h"
 #include "script_numbers.h"
 #include "script_runs.h"
 #include "script_series.h"
@@ -223,6 +224,72 @@ py::dict script_model::confidence_parameters(int32_t m, const std::vector<std::p
   confint_result r;
   call(py::none(), [&] { r = confint_parameters(*e_, m, parameters, z); });
   return confint_dict(r);
+}
+
+// A driver's result with its status, as the analyses' methods hand them back.
+template <class Recorder>
+py::dict with_status(Recorder& recorder, const analysis_status& status) {
+  py::dict out = recorder.take();
+  out["ok"] = status.ok;
+  out["status"] = status.message;
+  return out;
+}
+
+py::dict script_model::transient(int32_t m) {
+  transient_recorder recorder;
+  analysis_status status;
+  call(py::none(), [&] { status = drive_transient(*e_, m, recorder); });
+  return with_status(recorder, status);
+}
+
+py::dict script_model::life_table(int32_t m, int32_t stage, real threshold) {
+  life_table_recorder recorder;
+  analysis_status status;
+  const life_table_request request{stage, threshold};
+  call(py::none(), [&] { status = drive_life_table(*e_, m, request, recorder); });
+  return with_status(recorder, status);
+}
+
+py::dict script_model::ltre_matrices(int32_t reference, int32_t treatment) {
+  ltre_recorder recorder;
+  analysis_status status;
+  call(py::none(), [&] { status = drive_ltre(*e_, reference, treatment, recorder); });
+  return with_status(recorder, status);
+}
+
+py::dict script_model::ltre_parameters(int32_t m, const std::vector<std::tuple<int32_t, real, real>>& parameters) {
+  std::vector<ltre_parameter> request;
+  for (const auto& [var, reference, treatment] : parameters) request.push_back({var, reference, treatment});
+  ltre_recorder recorder;
+  analysis_status status;
+  call(py::none(), [&] { status = drive_ltre(*e_, m, request, recorder); });
+  return with_status(recorder, status);
+}
+
+py::dict script_model::small_noise(int32_t m, int32_t draws, int32_t steps, py::object progress) {
+  small_noise_recorder recorder;
+  analysis_status status;
+  const small_noise_request request{draws, steps};
+  call(std::move(progress), [&] { status = drive_small_noise(*e_, m, request, recorder); });
+  return with_status(recorder, status);
+}
+
+py::dict script_model::viability(int32_t count, py::object low, py::object high) {
+  viability_request request;
+  request.count = count;
+  if (!low.is_none()) {
+    request.has_range = true;
+    request.low = low.cast<real>();
+    request.high = high.cast<real>();
+  }
+  viability_recorder recorder;
+  analysis_status status;
+  call(py::none(), [&] { status = drive_viability(*e_, request, recorder); });
+  py::dict out;
+  out["models"] = recorder.take();
+  out["ok"] = status.ok;
+  out["status"] = status.message;
+  return out;
 }
 
 py::object script_model::evaluate(const std::string& text) {

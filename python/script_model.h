@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -80,6 +81,18 @@ class script_model {
   pybind11::dict confidence_entries(int32_t m, const pybind11::array_t<real>& sigma, real z);
   pybind11::dict confidence_parameters(int32_t m, const std::vector<std::pair<int32_t, real>>& sigmas,
                                        real z);
+
+  // The dynamics of a stage matrix: transient indices (with its model's
+  // population vector), life table, LTRE of two matrices or of parameters
+  // ((variable, reference, treatment) triples), small-noise approximation.
+  pybind11::dict transient(int32_t m);
+  pybind11::dict life_table(int32_t m, int32_t stage, real threshold);
+  pybind11::dict ltre_matrices(int32_t reference, int32_t treatment);
+  pybind11::dict ltre_parameters(int32_t m, const std::vector<std::tuple<int32_t, real, real>>& parameters);
+  pybind11::dict small_noise(int32_t m, int32_t draws, int32_t steps, pybind11::object progress);
+  // The viability figures of the last completed Monte Carlo run: `count`
+  // thresholds from low to high (from 0 to each model's N(0) without a range).
+  pybind11::dict viability(int32_t count, pybind11::object low, pybind11::object high);
 
   // The value of an expression; None after a syntax or evaluation error.
   pybind11::object evaluate(const std::string& text);

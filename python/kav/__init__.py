@@ -12,12 +12,17 @@ frames and small result objects over numpy arrays::
 """
 from ._analyses import (AgeResult, ConfidenceResult, CorrelationResult, LandscapeResult,
                         LyapunovResult, MultisiteResult, SpectrumResult, StochasticSensitivityResult)
+from ._dynamics import (LifeTableResult, LtreResult, ModelViability, SmallNoiseResult,
+                        TransientResult, ViabilityResult)
 from ._errors import CompileError, EvaluationError, KavError, KavWarning
 from ._model import Model
+from ._tables import TableModel, compadre_descriptors, read_compadre
 from ._results import (CarloResult, ModelReport, ParameterRunFrame, PropertiesResult,
                        SensitivityResult)
 
-__all__ = ["Model", "CompileError", "EvaluationError", "KavError", "KavWarning",
+__all__ = ["Model", "read_compadre", "compadre_descriptors", "TableModel", "CompileError", "EvaluationError", "KavError", "KavWarning",
            "AgeResult", "ConfidenceResult", "CorrelationResult", "LandscapeResult", "LyapunovResult",
            "MultisiteResult", "SpectrumResult", "StochasticSensitivityResult",
-           "CarloResult", "ModelReport", "ParameterRunFrame", "PropertiesResult", "SensitivityResult"]
+           "CarloResult", "ModelReport", "ParameterRunFrame", "PropertiesResult", "SensitivityResult",
+           "LifeTableResult", "LtreResult", "ModelViability", "SmallNoiseResult", "TransientResult",
+           "ViabilityResult"]

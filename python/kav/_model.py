@@ -10,6 +10,8 @@ from ._matrix import matrix_model_text
 from ._output import check_count, check_dtype, convert, settle
 from ._analyses import (AgeResult, ConfidenceResult, CorrelationResult, LandscapeResult,
                         LyapunovResult, MultisiteResult, SpectrumResult, StochasticSensitivityResult)
+from ._dynamics import (LifeTableResult, LtreResult, SmallNoiseResult, TransientResult,
+                        ViabilityResult)
 from ._results import (CarloResult, ParameterRunFrame, PropertiesResult, SensitivityResult)
 
 
@@ -45,6 +47,7 @@ class Model:
 
     def __init__(self, engine):
         self._engine = engine
+        self._last_carlo = None
 
     # ---- making a model ----------------------------------------------------
 
@@ -271,7 +274,38 @@ class Model:
         settle(self._engine)
         if not raw:
             raise RuntimeError("the Monte Carlo run was broken off")
-        return CarloResult.from_engine(raw, dtype)
+        result = CarloResult.from_engine(raw, dtype)
+        result._viability = self._viability_of_run(result)
+        return result
+
+    def _viability_of_run(self, result):
+        """The viability figures of `result`'s run while it is the model's
+        last Monte Carlo run (the records of one run are kept)."""
+        def viability(thresholds=20, dtype=np.float64):
+            if self._last_carlo is not result:
+                raise ValueError("Interp - another Monte Carlo run followed: its records are the model's now")
+            return self.viability(thresholds, dtype)
+        self._last_carlo = result
+        return viability
+
+    def viability(self, thresholds=20, dtype=np.float64):
+        """The viability figures of the last Monte Carlo run (the
+        viability command): thresholds a count of thresholds from 0 to each
+        model's N(0), or (count, min, max). Returns a ViabilityResult."""
+        dtype = check_dtype(dtype)
+        if isinstance(thresholds, tuple):
+            if len(thresholds) != 3:
+                raise ValueError("Interp - Min and Max values expected")
+            count, low, high = thresholds
+            low, high = float(_number(low)), float(_number(high))
+        else:
+            count, low, high = thresholds, None, None
+        count = check_count("thresholds", count, -2147483647)
+        raw = self._engine.viability(count, low, high)
+        settle(self._engine)
+        if not raw["ok"]:
+            raise ValueError("Interp - " + raw["status"])
+        return ViabilityResult.from_engine(raw, dtype)
 
     # ---- analyses --------------------------------------------------------------
 
@@ -406,6 +440,78 @@ class Model:
         if not raw["ok"] or not raw["computed"]:
             raise EvaluationError("Matrix - " + (raw["message"] or "no interval"))
         return ConfidenceResult.from_engine(raw, dtype)
+
+    def transient(self, name=None, vector=None, dtype=np.float64):
+        """Transient indices of a matrix standardised by lambda (transient):
+        bounds over every starting vector, and the indices of the matrix's
+        model's population vector, or of `vector` when given."""
+        dtype = check_dtype(dtype)
+        m = self._matrix_index(name)
+        matrix = self.names("matrix")[m - 1]
+        if vector is None:
+            engine = self._engine
+        else:
+            vector = np.asarray(vector, dtype=np.longdouble)
+            size = self._engine.value("matrix", m).shape[0]
+            if vector.shape != (size,):
+                raise ValueError(f"vector must have {size} entries, not shape {vector.shape}")
+            # The same matrix, exactly, in a model of its own whose population is the vector.
+            engine = Model.from_matrix(self._engine.value("matrix", m), population=vector)._engine
+        raw = engine.transient(m if vector is None else 1)
+        settle(engine)
+        if not raw["ok"]:
+            raise EvaluationError("Matrix - " + raw["status"])
+        return TransientResult.from_engine(matrix, raw, dtype)
+
+    def life_table(self, name=None, stage=1, threshold=0.01, dtype=np.float64):
+        """The life table of an individual starting in `stage` (from 1),
+        longevity at `threshold` (lifetable), from the matrix's marked
+        reproduction entries."""
+        dtype = check_dtype(dtype)
+        m = self._matrix_index(name)
+        stage = check_count("stage", stage, -2147483647)
+        raw = self._engine.life_table(m, stage, float(_number(threshold)))
+        settle(self._engine)
+        if not raw["ok"]:
+            raise EvaluationError("Matrix - " + raw["status"])
+        return LifeTableResult.from_engine(self.names("matrix")[m - 1], raw, dtype)
+
+    def ltre(self, reference=None, treatment=None, parameters=None, dtype=np.float64):
+        """A fixed-design LTRE (ltre): of two matrices (reference,
+        treatment names), or of the model's matrix between two parameter
+        sets, parameters {variable: (reference value, treatment value)}."""
+        dtype = check_dtype(dtype)
+        if parameters is None:
+            if reference is None or treatment is None:
+                raise ValueError("two matrices (reference, treatment) or parameters expected")
+            first, second = self._find(reference, ("matrix",))[1], self._find(treatment, ("matrix",))[1]
+            raw, names = self._engine.ltre_matrices(first, second), None
+        else:
+            if not parameters:
+                raise ValueError("Interp - variable and two values expected")
+            m = self._matrix_index(reference)
+            triples = []
+            for name, values in parameters.items():
+                low, high = values
+                triples.append((self._find(name, ("variable",))[1], float(_number(low)), float(_number(high))))
+            raw, names = self._engine.ltre_parameters(m, triples), list(parameters)
+        settle(self._engine)
+        if not raw["ok"]:
+            raise EvaluationError("Matrix - " + raw["status"])
+        return LtreResult.from_engine(raw, names, dtype)
+
+    def small_noise(self, name=None, draws=10000, T=10000, progress=None, dtype=np.float64):
+        """The small-noise approximation of log lambda_s from `draws`
+        draws of the matrix, beside the simulated one over T steps (noise);
+        the model is initialised at the end."""
+        dtype = check_dtype(dtype)
+        m = self._matrix_index(name)
+        raw = self._engine.small_noise(m, check_count("draws", draws, -2147483647),
+                                       check_count("T", T, -2147483647), _progress_callback(progress))
+        settle(self._engine)
+        if not raw["ok"]:
+            raise EvaluationError("Matrix - " + raw["status"])
+        return SmallNoiseResult.from_engine(self.names("matrix")[m - 1], raw, dtype)
 
     def evaluate(self, expression, dtype=np.float64):
         """The value of an expression at the current state (calc)."""

@@ -59,3 +59,35 @@ def plot_landscape(result, ax):
     ax.set_ylabel(result.y_name)
     ax.legend(fontsize="small")
     return ax
+
+
+def plot_life_table(result, ax):
+    """Survivorship l(x) and fertility m(x) against age x."""
+    ax = _axes(ax)
+    x = range(len(result.l))
+    ax.plot(x, result.l.astype(float), label="l(x)")
+    ax.plot(x, result.m.astype(float), label="m(x)")
+    ax.set_xlabel("age x")
+    ax.set_title(f"life table of {result.matrix} from stage {result.stage}")
+    ax.legend()
+    return ax
+
+
+def plot_viability(result, model, ax, terminal):
+    """Quasi-extinction risk curves with their 95 % Wilson bands."""
+    ax = _axes(ax)
+    kinds = [("interval_risk", "P(min N < x)")] + ([("terminal_risk", "P(N(T) < x)")] if terminal else [])
+    for m in result.models:
+        if model is not None and m.name != model:
+            continue
+        x = m.risks.index.to_numpy(dtype=float)
+        for key, label in kinds:
+            line, = ax.plot(x, m.risks[key].to_numpy(dtype=float), label=f"{m.name}: {label}")
+            ax.fill_between(x, m.risks[key + "_low"].to_numpy(dtype=float),
+                            m.risks[key + "_high"].to_numpy(dtype=float), color=line.get_color(), alpha=0.2,
+                            label=f"{m.name}: 95% CI")
+    ax.set_xlabel("threshold x")
+    ax.set_ylabel("quasi-extinction risk")
+    ax.set_ylim(0, 1)
+    ax.legend(fontsize="small")
+    return ax

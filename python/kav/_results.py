@@ -127,6 +127,7 @@ class CarloResult(_Result):
     models: list
     course: pd.DataFrame = field(repr=False)
     final_values: pd.DataFrame = field(repr=False)
+    _viability = None  # set by the model that ran it
 
     @classmethod
     def from_engine(cls, raw, dtype):
@@ -152,6 +153,13 @@ class CarloResult(_Result):
     def to_frame(self):
         """The time course: a row per model and sample time."""
         return self.course
+
+    def viability(self, thresholds=20, dtype=np.float64):
+        """The viability figures of this run (Model.viability), while it
+        is its model's last Monte Carlo run."""
+        if self._viability is None:
+            raise ValueError("the result of no model's Monte Carlo run")
+        return self._viability(thresholds, dtype)
 
     def plot(self, model=None, ax=None, alive=False):
         """Mean population against t with a band of one SE, per model."""
