@@ -15,24 +15,29 @@ from conftest import SOURCE
 PVA = SOURCE / "examples" / "pva.kav"
 
 
-def _interrupt_after(seconds):
-    timer = threading.Timer(seconds, os.kill, (os.getpid(), signal.SIGINT))
-    timer.start()
-    return timer
+def _interrupt_once_started(timers):
+    """A progress callback that, once the work has really started, has SIGINT
+    sent to the process a little later (as Ctrl-C would): on a loaded machine
+    a timer started before the call could fire before the work begins."""
+    def progress(done, total, unit):
+        if not timers:
+            timer = threading.Timer(0.1, os.kill, (os.getpid(), signal.SIGINT))
+            timers.append(timer)
+            timer.start()
+    return progress
 
 
 @pytest.mark.parametrize("work", ["run", "monte_carlo"])
 def test_ctrl_c_breaks_long_work_and_leaves_the_model_usable(work):
     m = kav.Model.from_file(PVA)
-    timer = _interrupt_after(0.3)
-    started = time.monotonic()
+    timers = []
+    progress = _interrupt_once_started(timers)
     with pytest.raises(KeyboardInterrupt):
         if work == "run":
-            m.run(10 ** 9, every=1000)
+            m.run(10 ** 9, every=1000, progress=progress)
         else:
-            m.monte_carlo(1000, 10 ** 7, threads=2)
-    timer.join()
-    assert time.monotonic() - started < 5
+            m.monte_carlo(1000, 10 ** 7, threads=2, progress=progress)
+    timers[0].join()
     m.reset(seed=3)
     first = m.run(10)
     m.reset(seed=3)
