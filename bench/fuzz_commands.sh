@@ -19,5 +19,5 @@ mkdir "$work/corpus"
 "$build/fuzz/command_fuzz" -max_total_time="$seconds" -timeout=10 -dict="$source_dir/fuzz/commands.dict" \
   -artifact_prefix="$build/command-" "$work/corpus" "$source_dir/fuzz/command_seeds" \
   "$source_dir/tests/fuzz_regressions" 2>"$work/log" || { tail -40 "$work/log"; exit 1; }
-grep -E 'INITED|DONE' "$work/log" | sed -E 's/ (lim|rss|corp):[^ ]*//g'
+grep -E 'INITED|DONE' "$work/log" | sed -E 's/ (lim|rss|corp): [^ ]*//g'
 grep -E '^Done' "$work/log"
