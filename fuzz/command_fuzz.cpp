@@ -9,7 +9,9 @@
 //
 // Every input starts afresh: the model is compiled again into an emptied
 // store, with the generators and run settings of a program just started,
-// so that an input does the same thing every time it is run.
+// and kav's window (one for all inputs) has its graphs' data reset, so
+// that an input does the same thing every time it is run, whatever ran
+// before it. What an input allocates is freed by its end.
 //
 // Runs are bounded by a budget of time steps per input, spent through the
 // programs' own break mechanisms (kavc's command control, kav's break key):
@@ -20,8 +22,9 @@
 // minutes within one evaluation, so no line that names them is run (the
 // relation model calls poissonf on a population it caps). A command that
 // would reach outside the process (file, save: files named by the input;
-// tempo: a pause) is skipped. kavc's calculator reads its lines from the
-// input, as it reads them from a command file.
+// tempo: a pause) is skipped once its name is checked against the
+// program's files. The lines are read as a command file's, with the limit
+// on a line's length; kavc's calculator reads its lines from the input.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +42,9 @@
 #include "jeval_step.h"
 #include "jgraph.h"
 #include "jinterp.h"
+#include "jfiles.h"
 #include "jkav_stop.h"
+#include "jlines.h"
 #include "jmath_random.h"
 #include "jsymb.h"
 #include "jsyntax_text.h"
@@ -47,9 +52,11 @@
 
 namespace {
 
-// Time steps one input may take, over all its commands: well under a
-// second under the sanitizers.
-constexpr int64_t step_budget = 5000;
+// Time steps one input may take, over all its commands: a few
+// milliseconds under the sanitizers. The steps are most of an input's
+// time, and the paths of a run (thresholds, extinction, a break) are
+// reached within a thousand steps of these models as within more.
+constexpr int64_t step_budget = 1000;
 
 const char* const matrix_model = R"(
 { A stage-classified plant whose fertility and seedling survival vary
@@ -172,12 +179,29 @@ class input_lines final : public kav::line_source {
   std::size_t next_ = 0;
 };
 
+// The input's lines as the programs read a command file: through
+// read_limited_line on a stream, so that its limit on a line's length (a
+// line cut after max_line_length + 1 characters, the rest read as the
+// next line) is fuzzed too.
+std::vector<std::string> read_input_lines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  if (bytes.empty()) return lines;
+  std::string text(bytes);
+  std::FILE* in = fmemopen(text.data(), text.size(), "r");
+  if (in == nullptr) return split_lines(bytes);
+  std::string line;
+  while (kav::read_limited_line(in, line) != kav::line_read::end) lines.push_back(line);
+  std::fclose(in);
+  return lines;
+}
+
 // The step budget, spent by every question whether to stop: the engine's
 // stop check (runs, Monte Carlo runs, parameter runs) and the break checks
 // the analyses ask besides (kavc's command control, kav's break key).
 class step_budget_left {
  public:
   bool spent() { return ++steps_ > step_budget; }
+  void spend(int64_t steps) { steps_ += steps; }
 
  private:
   int64_t steps_ = 0;
@@ -194,17 +218,32 @@ class budget_control final : public kav::command_control {
   step_budget_left& budget_;
 };
 
-// The engine's stop check for one input; none after it, since the engines
+// One value of a sweep (a point of the fitness landscape) costs an
+// eigenvalue computation, some tens of time steps: it spends that much of
+// the budget, so that a landscape does not take most of the fuzzing time.
+constexpr int64_t steps_per_value = 25;
+
+// The engine's stop check for one input, the program's own check with
+// the sweeps' values weighed; none after the input, since the engines
 // outlive the inputs.
-class input_stop {
+class input_stop final : public kav::stop_check {
  public:
-  input_stop(kav::engine& e, kav::stop_check& check) : e_(e) { e.stop = &check; }
-  ~input_stop() { e_.stop = nullptr; }
+  input_stop(kav::engine& e, kav::stop_check& check, step_budget_left& budget)
+      : e_(e), check_(check), budget_(budget) {
+    e.stop = this;
+  }
+  ~input_stop() override { e_.stop = nullptr; }
   input_stop(const input_stop&) = delete;
   input_stop& operator=(const input_stop&) = delete;
+  bool stop_requested(const kav::progress& where) override {
+    if (where.unit == kav::progress_unit::values) budget_.spend(steps_per_value - 1);
+    return check_.stop_requested(where);
+  }
 
  private:
   kav::engine& e_;
+  kav::stop_check& check_;
+  step_budget_left& budget_;
 };
 
 // A graph window that keeps its data and draws nothing, so that the
@@ -231,23 +270,38 @@ class data_graph final : public kav::graph_window {
 constexpr int32_t fuzz_graph_count = 2;
 
 // kav's main window reduced to its break key and two graph windows, the
-// first one shown, prepared for the compiled model.
+// first one shown, prepared for the compiled model. One window serves
+// every kav input: begin_input puts it back as it is made (its graphs'
+// data reset for the model, as reset_graph_data leaves a new window's),
+// which keeps the point arrays allocated rather than made again.
 class budget_window final : public kav::kav_window {
  public:
-  budget_window(step_budget_left& budget, const kav::engine& e) : budget_(budget) {
+  budget_window() {
+    for (int32_t n = 1; n <= fuzz_graph_count; ++n) graph_at(n)->data().number = n;
+  }
+  void begin_input(step_budget_left& budget, const kav::engine& e) {
+    budget_ = &budget;
     for (int32_t n = 1; n <= fuzz_graph_count; ++n) {
       data_graph& g = *graph_at(n);
-      g.data().number = n;
       kav::reset_graph_data(e, g.data());
+      g.visible = false;
     }
     graph_at(1)->visible = true;
+    on_ = true;
+    current_ = 1;
+  }
+  // Frees what the input's pictures hold beyond the point arrays, so that
+  // an input ends with what it allocated freed.
+  void end_input(const kav::engine& e) {
+    budget_ = nullptr;
+    for (int32_t n = 1; n <= fuzz_graph_count; ++n) kav::reset_graph_data(e, graph_at(n)->data());
   }
   void status_run(std::string_view) override {}
   void status_t_exec(int64_t) override {}
   void status_time() override {}
   void status_traj(int32_t) override {}
   void procproc() override {}
-  bool take_break() override { return budget_.spent(); }
+  bool take_break() override { return budget_ == nullptr || budget_->spent(); }
   bool transcript_on() const override { return on_; }
   void set_transcript_on(bool on) override { on_ = on; }
   kav::graph_window* graph(int32_t n) override { return graph_at(n); }
@@ -262,7 +316,7 @@ class budget_window final : public kav::kav_window {
   data_graph* graph_at(int32_t n) {
     return n >= 1 && n <= fuzz_graph_count ? &graphs_[static_cast<size_t>(n - 1)] : nullptr;
   }
-  step_budget_left& budget_;
+  step_budget_left* budget_ = nullptr;
   bool on_ = true;
   std::array<data_graph, fuzz_graph_count> graphs_{};
   int32_t current_ = 1;
@@ -300,11 +354,26 @@ void start_afresh(kav::engine& e, const char* model, bool fast_variates) {
   kav::initialise(e);
 }
 
+// What a refused file or save line would meet before any file is opened:
+// the check of its name against the program's own files (its last word,
+// lowered as the commands take it).
+void check_name(kav::engine& e, const std::string& line) {
+  const std::string text = kav::trim_text(kav::lower_text(line));
+  const std::size_t space = text.find_last_of(' ');
+  if (space == std::string::npos) return;
+  const std::string conflict = kav::output_conflict(e, text.substr(space + 1));
+  if (!conflict.empty()) e.out->module_error("", conflict);
+}
+
 template <class Session>
 void run_lines(Session& session, std::span<const kav::basic_command_entry<Session>> table, input_lines& lines) {
   std::string line;
   while (!session.quit && lines.next(line)) {
-    if (line.size() > kav::max_line_length || !allowed(table, line)) continue;
+    if (line.size() > kav::max_line_length) continue;
+    if (!allowed(table, line)) {
+      check_name(session.e, line);
+      continue;
+    }
     session.e.out->write_line("> " + line);
     kav::execute_command(session, table, line);
   }
@@ -314,17 +383,23 @@ void run_kavc(kav::engine& e, input_lines& lines, step_budget_left& budget) {
   kav::kavc_front front(lines);
   budget_control control(budget);
   front.set_control(&control);
-  const input_stop stop(e, control);
+  const input_stop stop(e, control, budget);
   kav::set_default_text_list(e, front.text_capacity());
   kav::kavc_session session{e, front};
   run_lines(session, kav::kavc_commands(), lines);
 }
 
 void run_kav(kav::engine& e, input_lines& lines, step_budget_left& budget) {
-  auto window = std::make_unique<budget_window>(budget, e);
-  kav::kav_front front(*window);
-  kav::kav_stop_check check(*window, e);
-  const input_stop stop(e, check);
+  static budget_window window;
+  window.begin_input(budget, e);
+  struct input_end {
+    budget_window& w;
+    const kav::engine& e;
+    ~input_end() { w.end_input(e); }
+  } const end{window, e};
+  kav::kav_front front(window);
+  kav::kav_stop_check check(window, e);
+  const input_stop stop(e, check, budget);
   kav::set_default_text_list(e, front.text_capacity());
   kav::kav_session session{e, front};
   run_lines(session, kav::kav_commands(), lines);
@@ -339,7 +414,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::unique_ptr<kav::engine> kavc_engine = kav::make_engine(kav::program_kind::kavc, out);
   const bool kavc = (data[0] & 1) == 0;
   kav::engine& e = kavc ? *kavc_engine : *kav_engine;
-  input_lines lines(split_lines(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)));
+  input_lines lines(read_input_lines(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)));
   step_budget_left budget;
   try {
     start_afresh(e, (data[0] & 2) == 0 ? matrix_model : relation_model, (data[0] & 4) != 0);
@@ -347,5 +422,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else run_kav(e, lines, budget);
   } catch (const store_exhausted&) {
   }
+  // The records of a Monte Carlo run outlive the run: freed here, so that
+  // the input frees all it allocated (else libFuzzer runs it again to look
+  // for a leak).
+  e.last_carlo.reset();
   return 0;
 }

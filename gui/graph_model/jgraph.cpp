@@ -95,10 +95,10 @@ int32_t y_slot_count(const graph_data& g) {
 }
 
 void reset_graph_data(const engine& e, graph_data& g) {
-  graph_data fresh;
+  graph_points kept = std::move(g.points);
+  kept.clear();
+  graph_data fresh(std::move(kept));
   fresh.number = g.number;
-  fresh.points = std::move(g.points);
-  fresh.points.clear();
   g = std::move(fresh);
   g.x_var = e.st.time_var;
   // The same first variables as the default text list.

@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jlandscape.h"
@@ -115,6 +116,11 @@ struct risk_picture {
 // Everything one graph window holds. The settings dialog and the graphics
 // commands edit the fields of the first block.
 struct graph_data {
+  graph_data() = default;
+  // Settings as made, with these point arrays (cleared by the caller): the
+  // arrays are some 3 MB, so a reset keeps them rather than making new ones.
+  explicit graph_data(graph_points kept) : points(std::move(kept)) {}
+
   int32_t number = 1;  // 1..6
 
   // ---- settings -------------------------------------------------------------
