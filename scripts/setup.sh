@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev liblapack-dev
           clang libclang-rt-14-dev qt6-base-dev qt6-svg-dev
           pybind11-dev python3 python3-dev python3-numpy python3-pandas python3-matplotlib
-          python3-pytest python3-scipy python3-mpmath)
+          python3-pytest python3-scipy python3-mpmath python3-distributed
+          slurm-wlm munge)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
