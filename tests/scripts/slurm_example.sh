@@ -13,7 +13,8 @@ set -u
 kavc=$1
 source_dir=$2
 skip=77
-wait_limit=150   # seconds for the daemons and both jobs together
+wait_limit=180   # seconds for the daemons and both jobs together, well below
+                 # ctest's limit so that the daemons are always stopped here
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: the single-node Slurm needs root (slurmd starts jobs as their user), and this is uid $(id -u)"
@@ -28,8 +29,14 @@ done
 
 work=$(mktemp -d /tmp/kav-slurm.XXXXXX)
 daemons=()
+reference=""
 started=$SECONDS
 
+# The daemons get SIGTERM should this script be killed outright too.
+start_daemon() {
+  setpriv --pdeathsig TERM "$@" &
+  daemons+=($!)
+}
 # Stops the daemons in the reverse order of their start and waits for each.
 stop_daemons() {
   local i
@@ -47,6 +54,8 @@ stop_daemons() {
 # Jobs still queued or running are cancelled first, so that no job step
 # outlives the daemons.
 clean_up() {
+  cd / || return
+  [ -n "${reference:-}" ] && kill "$reference" 2> /dev/null
   if [ ${#daemons[@]} -gt 0 ] && [ -n "${SLURM_CONF:-}" ]; then
     scancel --quiet --user=root 2> /dev/null
     for _ in $(seq 50); do
@@ -55,14 +64,23 @@ clean_up() {
     done
   fi
   stop_daemons
+  # Anything still working in the temporary directory (a job step) was
+  # started by this script's daemons.
+  local link pid
+  for link in /proc/[0-9]*/cwd; do
+    pid=${link#/proc/}; pid=${pid%/cwd}
+    case $(readlink "$link" 2> /dev/null) in
+      "$work" | "$work"/*) echo "stopping PID $pid, left behind"; kill -KILL "$pid" 2> /dev/null ;;
+    esac
+  done
   rm -rf "$work"
 }
 trap clean_up EXIT
-trap 'exit 1' INT TERM HUP
+trap 'exit 1' INT TERM HUP PIPE
 
 fail() {
   echo "FAILED: $*"
-  for log in "$work"/log/*.log "$work"/project/parts/slurm-*.out; do
+  for log in "$work"/log/* "$work"/project/parts/slurm-*.out; do
     [ -f "$log" ] || continue
     echo "--- $log (last lines)"
     tail -n 20 "$log"
@@ -70,9 +88,15 @@ fail() {
   exit 1
 }
 
-# A port nobody listens on, from the kernel.
-free_port() {
-  /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+# Two ports nobody listens on, from the kernel (both held while asked for,
+# so that they differ).
+free_ports() {
+  /usr/bin/python3 -c '
+import socket
+held = [socket.socket() for _ in range(2)]
+for s in held:
+    s.bind(("127.0.0.1", 0))
+print(*(s.getsockname()[1] for s in held))'
 }
 
 # The project as a fresh clone has it: the examples, and kavc where the build
@@ -83,7 +107,7 @@ ln -s "$source_dir/examples" "$project/examples"
 ln -s "$(readlink -f "$kavc")" "$project/build/console/kavc"
 
 # The one-process output, made while the daemons start.
-(cd "$project" && build/console/kavc examples/pva.kav examples/slurm/viability.cmd expected.txt \
+(cd "$project" && exec setpriv --pdeathsig TERM build/console/kavc examples/pva.kav examples/slurm/viability.cmd expected.txt \
    > "$work/expected.stdout" 2>&1) &
 reference=$!
 
@@ -93,21 +117,21 @@ chmod 755 "$work/munge"   # clients reach the socket through it
 head -c 1024 /dev/urandom > "$work/munge/munge.key"
 chmod 400 "$work/munge/munge.key"
 socket=$work/munge/munge.socket
-munged --foreground --force --key-file="$work/munge/munge.key" --socket="$socket" \
+start_daemon munged --foreground --force --key-file="$work/munge/munge.key" --socket="$socket" \
   --pid-file="$work/munge/munged.pid" --seed-file="$work/munge/munged.seed" \
-  --log-file="$work/log/munged.log" > "$work/log/munged.out" 2>&1 &
-daemons+=($!)
+  --log-file="$work/log/munged.log" 2> "$work/log/munged.out"
 
 # slurm.conf: one node, localhost, with the machine's CPUs; processes tracked
 # by their parents (no cgroups, no systemd); no accounting.
 cpus=$(nproc)
+read -r controller_port node_port < <(free_ports)
 conf=$work/slurm.conf
 : > "$work/plugstack.conf"
 cat > "$conf" <<EOF
 ClusterName=kavtest
 SlurmctldHost=localhost
-SlurmctldPort=$(free_port)
-SlurmdPort=$(free_port)
+SlurmctldPort=$controller_port
+SlurmdPort=$node_port
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
@@ -142,10 +166,8 @@ for _ in $(seq 50); do
 done
 [ -S "$socket" ] || fail "munged did not start"
 
-slurmctld -D -f "$conf" > "$work/log/slurmctld.out" 2>&1 &
-daemons+=($!)
-slurmd -D -f "$conf" -N localhost > "$work/log/slurmd.out" 2>&1 &
-daemons+=($!)
+start_daemon slurmctld -D -f "$conf" 2> "$work/log/slurmctld.out"
+start_daemon slurmd -D -f "$conf" -N localhost 2> "$work/log/slurmd.out"
 
 # The node is idle once slurmd has registered with slurmctld.
 state=""
