@@ -14,7 +14,8 @@ from dask.distributed import Client, LocalCluster
 import kav
 
 MODEL = pathlib.Path(__file__).resolve().parent.parent / "pva.kav"
-RUN = dict(T=50, M=2000, extinction=20, escape=150, seed=1)
+# Quasi-extinct below 34 individuals (35 at the start), escaped above 150.
+RUN = dict(T=50, M=2000, extinction=34, escape=150, seed=1)
 PARTS = 6
 
 
