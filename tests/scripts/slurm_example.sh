@@ -80,10 +80,11 @@ trap 'exit 1' INT TERM HUP PIPE
 
 fail() {
   echo "FAILED: $*"
-  for log in "$work"/log/* "$work"/project/parts/slurm-*.out; do
-    [ -f "$log" ] || continue
+  # The jobs' messages first, then the daemons' logs.
+  for log in "$work"/project/parts/slurm-*.out "$work"/log/*; do
+    [ -s "$log" ] || continue
     echo "--- $log (last lines)"
-    tail -n 20 "$log"
+    tail -n 12 "$log"
   done
   exit 1
 }
