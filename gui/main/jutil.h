@@ -26,6 +26,23 @@ QRect scale_to_screen(const QRect& design, const QSize& screen);
 // is on.
 void place_window(QWidget& window, const QRect& design);
 
+// Where a window sized to its content goes: `hint` (its layout's size)
+// capped by the screen's available area, its left edge at the design's
+// left when it fits there (else moved in), its top at the design's top but
+// never above `keep_clear_to`, the bottom of the main window's menu bar,
+// which it must not cover (a menu bar in the lower half of the screen
+// leaves the lower half free); a window too tall for the space below is
+// cut to it (its grids scroll).
+QRect fitted_geometry(const QSize& hint, const QRect& design, const QRect& available, int keep_clear_to);
+
+// Sizes a window to its content and places it by fitted_geometry: the
+// design geometry scaled to the screen, below the menu bar of `main` (a
+// main window; its top when it has no menu bar).
+void fit_window(QWidget& window, const QRect& design, const QWidget& main);
+// The same for a window already placed (`where`, screen coordinates) that
+// should take `size`.
+void fit_window_to(QWidget& window, const QSize& size, const QRect& where, const QWidget& main);
+
 // The standard Cut, Copy and Paste actions: they act on the text control
 // that has the keyboard focus, if any.
 enum class clipboard_op { cut, copy, paste };
