@@ -654,9 +654,11 @@ void draw_picture(const draw_target& target, const graph_data& g, graph_kind kin
   const plot_frame& frame = layout.frame;
   const picture_bounds& bounds = layout.bounds;
   // A fixed scale or a zoom may leave data outside the frame, and a log
-  // axis bars that reach below it: the picture is clipped to it then (only
-  // then, since clipping turns off the fast raster paths).
-  if (g.x_scale.fixed || g.y_scale.fixed || g.zoom.on || bounds.x_log || bounds.y_log)
+  // axis bars and spreads that reach below it: the picture is clipped to it
+  // then (only then, since clipping turns off the fast raster paths).
+  const bool reaches_out = (bounds.x_log || bounds.y_log) &&
+                           (kind == graph_kind::distribution || kind == graph_kind::carlo);
+  if (g.x_scale.fixed || g.y_scale.fixed || g.zoom.on || reaches_out)
     painter.setClipRect(QRect(QPoint(frame.left, frame.top), QPoint(frame.px(1), frame.py(0))));
   const canvas c{painter, frame, bounds, g, target.label_points, target.vector, !raster_area(painter).isEmpty()};
   switch (kind) {
