@@ -25,9 +25,10 @@ constexpr real y_label_rise = 0.02L;
 // drawing the left margin may take for long labels.
 constexpr int y_label_gap = 4;
 constexpr int widest_left_margin_share = 3;
-// The bottom margin holds the X labels and the X title within a third of
-// the height.
+// The bottom margin holds the X labels and the X title, the top one the
+// legend, each within a third of the height.
 constexpr int highest_bottom_margin_share = 3;
+constexpr int highest_top_margin_share = 3;
 // The legend: the length of an entry's sample, the space between the
 // sample and its text and between two entries, in pixels.
 constexpr int legend_sample = 18;
@@ -104,7 +105,6 @@ struct canvas {
     return font;
   }
 };
-
 
 // One curve through the points: a single path in a vector drawing.
 void curve_path(const canvas& c, const std::vector<QPolygon>& pieces) {
@@ -384,7 +384,9 @@ picture_layout layout_of(QSize size, int32_t label_points, const graph_data& g, 
     frame.bottom = std::max(frame.bottom, std::min(needed, size.height() / highest_bottom_margin_share));
   }
   const int rows = place_legend(metrics, legend_of(g, kind, n), frame.left, frame.px(1), layout.legend);
-  if (rows > 0) frame.top = std::max(frame.top, rows * metrics.height() + 2 * y_label_gap);
+  if (rows > 0)
+    frame.top = std::max(frame.top, std::min(rows * metrics.height() + 2 * y_label_gap,
+                                              size.height() / highest_top_margin_share));
   return layout;
 }
 
