@@ -113,6 +113,15 @@ real picture_bounds::y_at(real v) const {
   return std::pow(real{10}, low + v * (std::log10(y_max) - low));
 }
 
+axis_mapping::axis_mapping(real min, real max, bool log)
+    : log_(log), min_(min), low_(log ? std::log10(min) : min), span_(log ? std::log10(max) - low_ : max - min) {}
+
+real axis_mapping::at(real value) const {
+  if (!log_) return (value - min_) / span_;
+  if (!(value > 0)) return std::numeric_limits<real>::quiet_NaN();
+  return (std::log10(value) - low_) / span_;
+}
+
 bool picture_bounds::drawable(real x, real y) const {
   return std::isfinite(x) && std::isfinite(y) && (!x_log || x > 0) && (!y_log || y > 0);
 }

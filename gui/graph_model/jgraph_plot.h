@@ -53,6 +53,17 @@ struct picture_bounds {
 // with Min = Max is widened the same way.
 void widen_range(real& min, real& max);
 
+// One axis of picture_bounds with its logarithms taken once: the same
+// positions as u or v, for the thousands of points of a picture.
+struct axis_mapping {
+  axis_mapping(real min, real max, bool log);
+  real at(real value) const;
+
+ private:
+  bool log_;
+  real min_, low_, span_;
+};
+
 // A log axis's range made drawable: min <= 0 becomes max / 10, equal ends
 // a decade either side, a range with no positive end 1 .. 10.
 void widen_log_range(real& min, real& max);

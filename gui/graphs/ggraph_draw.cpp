@@ -57,9 +57,11 @@ struct canvas {
   bool vector;
   bool stamps;  // circles are stamped (an image drawn untransformed)
   mutable circle_stamp circles{};
+  axis_mapping across{bounds.x_min, bounds.x_max, bounds.x_log};
+  axis_mapping up{bounds.y_min, bounds.y_max, bounds.y_log};
 
   QPoint unit(real u, real v) const { return {frame.px(u), frame.py(v)}; }
-  QPoint data(real x, real y) const { return unit(bounds.u(x), bounds.v(y)); }
+  QPoint data(real x, real y) const { return unit(across.at(x), up.at(y)); }
   bool drawable(real x, real y) const { return bounds.drawable(x, y); }
   QRect plot_rect() const { return {QPoint(frame.left, frame.top), QPoint(frame.px(1), frame.py(0))}; }
   // A point of a bar or segment that may reach below a log axis: a value
