@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,6 +29,8 @@
 #include "gviewvar.h"
 #include "gkav_images.h"
 #include "gkav_signals.h"
+#include "grecent_files.h"
+#include "gwindow_places.h"
 #include "jcompil.h"
 #include "jstatus_panel.h"
 #include "jutil.h"
@@ -37,6 +41,7 @@ namespace {
 // Design geometry of the main window (scaled to the screen).
 const QRect main_window_design(2, 172, 426, 542);
 constexpr int status_widths[3] = {100, 140, 80};
+constexpr int progress_bar_width = 120;
 // How long the status bar shows that a command was refused.
 constexpr int refusal_message_ms = 5000;
 // How often an idle window looks for a signal that ends the program.
@@ -80,7 +85,7 @@ void command_line_edit::mouseDoubleClickEvent(QMouseEvent* event) {
   emit double_clicked();
 }
 
-tform_kav::tform_kav(const kav_arguments& args) {
+tform_kav::tform_kav(const kav_arguments& args, const QString& settings_file) {
   setWindowTitle(QStringLiteral("KAV"));
   create_components();
   create_actions();
@@ -101,6 +106,7 @@ tform_kav::tform_kav(const kav_arguments& args) {
 
   read_arguments(args);
   create_graph_windows();
+  open_settings(settings_file);
   set_model_actions_enabled(false);
   qApp->installEventFilter(this);
   Edit1->setFocus();
@@ -231,6 +237,16 @@ void tform_kav::create_actions() {
   editcut->setShortcut(QKeySequence::Cut);
   editcopy->setShortcut(QKeySequence::Copy);
   editpaste->setShortcut(QKeySequence::Paste);
+  filenew->setShortcut(QKeySequence::New);
+  fileopen->setShortcut(QKeySequence::Open);
+  filesave->setShortcut(QKeySequence::Save);
+  filecompile->setShortcut(compile_key);
+  // Run and Monte Carlo from whichever window has the focus (an editor
+  // page, a text or graph window); the editor has its own Compile.
+  run_run->setShortcut(run_key);
+  run_run->setShortcutContext(Qt::ApplicationShortcut);
+  montecarlo_run->setShortcut(montecarlo_key);
+  montecarlo_run->setShortcutContext(Qt::ApplicationShortcut);
 
   connect(filenew, &QAction::triggered, this, &tform_kav::filenewExecute);
   connect(fileopen, &QAction::triggered, this, &tform_kav::fileopenExecute);
@@ -267,7 +283,11 @@ void tform_kav::create_actions() {
 void tform_kav::create_menus() {
   QMenuBar* bar = menuBar();
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
-  file->addActions({filenew, fileopen, filesave, filesaveas});
+  file->addActions({filenew, fileopen});
+  recent_menu_ = file->addMenu(QStringLiteral("Recent files"));
+  recent_menu_->setObjectName(QStringLiteral("recent_files"));
+  connect(recent_menu_, &QMenu::aboutToShow, this, [this] { fill_recent_menu(*recent_menu_); });
+  file->addActions({filesave, filesaveas});
   file->addSeparator();
   file->addAction(filecompile);
   file->addSeparator();
@@ -324,6 +344,44 @@ void tform_kav::create_status_bar() {
       bar->addWidget(panel, 1);
     }
   }
+  progress_bar_ = new QProgressBar(bar);
+  progress_bar_->setObjectName(QStringLiteral("progress_bar"));
+  progress_bar_->setFixedWidth(progress_bar_width);
+  progress_bar_->setRange(0, 100);
+  progress_left_ = new QLabel(bar);
+  progress_left_->setObjectName(QStringLiteral("progress_left"));
+  bar->addPermanentWidget(progress_bar_);
+  bar->addPermanentWidget(progress_left_);
+  hide_progress();
+}
+
+void tform_kav::status_progress(const progress& where) {
+  // Looked at only just after procproc has read the clock and handled the
+  // events, so that a step costs no more than a flag's test.
+  if (!progress_due_) return;
+  progress_due_ = false;
+  if (const std::optional<progress_view> view = progress_.report(where, events_handled_)) show_progress(*view);
+}
+
+void tform_kav::show_progress(const progress_view& view) {
+  if (view.percent < 0) {
+    progress_bar_->setRange(0, 0);  // a total not known: the bar just moves
+  } else {
+    progress_bar_->setRange(0, 100);
+    progress_bar_->setValue(view.percent);
+  }
+  const std::string left = view.remaining_ms < 0 ? std::string() : remaining_text(view.remaining_ms);
+  progress_left_->setText(QString::fromLatin1(left.data(), static_cast<qsizetype>(left.size())));
+  progress_bar_->show();
+  progress_left_->setVisible(!left.empty());
+}
+
+void tform_kav::hide_progress() {
+  progress_.forget();
+  progress_due_ = false;
+  progress_bar_->hide();
+  progress_left_->hide();
+  progress_left_->clear();
 }
 
 void tform_kav::set_model_actions_enabled(bool enabled) {
@@ -381,6 +439,7 @@ void tform_kav::procproc() {
   if (now - events_handled_ < event_period) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   events_handled_ = std::chrono::steady_clock::now();
+  progress_due_ = true;
 }
 
 bool tform_kav::take_break() {
@@ -423,6 +482,7 @@ void tform_kav::announce_stop() {
 
 void tform_kav::end_busy() {
   --busy_;
+  if (busy_ == 0) hide_progress();
   if (busy_ == 0 && stopped_line_pending_) {
     stopped_line_pending_ = false;
     output_.write_line("> Stopped");
@@ -465,6 +525,7 @@ void tform_kav::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  remember_window_places();
   editor_->allow_close();
   editor_->close();
   close_graph_windows();
@@ -473,9 +534,9 @@ void tform_kav::closeEvent(QCloseEvent* event) {
 
 void tform_kav::fileexitExecute() { close(); }
 
-int run_kav(const kav_arguments& args) {
+int run_kav(const kav_arguments& args, const QString& settings_file) {
   install_kav_signal_handlers();
-  tform_kav window(args);
+  tform_kav window(args, settings_file);
   if (window.start_status() != 0 || kav_signal_received() != 0) {
     window.close_outputs();
     return window.exit_status(window.start_status());
