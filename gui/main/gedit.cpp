@@ -91,7 +91,10 @@ void tform_edit::create_actions() {
   file_new->setShortcut(QKeySequence::New);
   file_open->setShortcut(QKeySequence::Open);
   file_save->setShortcut(QKeySequence::Save);
+  // The main window's Compile takes the key in every window; this one only
+  // shows it in the menu.
   file_compil->setShortcut(compile_key);
+  file_compil->setShortcutContext(Qt::WidgetShortcut);
 
   connect(file_new, &QAction::triggered, this, [this] { main_.filenewExecute(); });
   connect(file_open, &QAction::triggered, this, [this] { main_.fileopenExecute(); });

@@ -42,6 +42,8 @@ namespace {
 const QRect main_window_design(2, 172, 426, 542);
 constexpr int status_widths[3] = {100, 140, 80};
 constexpr int progress_bar_width = 120;
+// Room on each side of the progress bar's text.
+constexpr int progress_text_margin = 12;
 // How long the status bar shows that a command was refused.
 constexpr int refusal_message_ms = 5000;
 // How often an idle window looks for a signal that ends the program.
@@ -240,9 +242,10 @@ void tform_kav::create_actions() {
   filenew->setShortcut(QKeySequence::New);
   fileopen->setShortcut(QKeySequence::Open);
   filesave->setShortcut(QKeySequence::Save);
+  // Compile, Run and Monte Carlo from whichever window has the focus (an
+  // editor page, a text or graph window).
   filecompile->setShortcut(compile_key);
-  // Run and Monte Carlo from whichever window has the focus (an editor
-  // page, a text or graph window); the editor has its own Compile.
+  filecompile->setShortcutContext(Qt::ApplicationShortcut);
   run_run->setShortcut(run_key);
   run_run->setShortcutContext(Qt::ApplicationShortcut);
   montecarlo_run->setShortcut(montecarlo_key);
@@ -344,14 +347,14 @@ void tform_kav::create_status_bar() {
       bar->addWidget(panel, 1);
     }
   }
+  // The bar stands in for the elapsed-time panel while work goes on: that
+  // panel's time is the last work's until this one ends.
   progress_bar_ = new QProgressBar(bar);
   progress_bar_->setObjectName(QStringLiteral("progress_bar"));
-  progress_bar_->setFixedWidth(progress_bar_width);
+  progress_bar_->setMinimumWidth(progress_bar_width);
   progress_bar_->setRange(0, 100);
-  progress_left_ = new QLabel(bar);
-  progress_left_->setObjectName(QStringLiteral("progress_left"));
-  bar->addPermanentWidget(progress_bar_);
-  bar->addPermanentWidget(progress_left_);
+  progress_bar_->setAlignment(Qt::AlignCenter);
+  bar->insertWidget(2, progress_bar_);
   hide_progress();
 }
 
@@ -370,18 +373,27 @@ void tform_kav::show_progress(const progress_view& view) {
     progress_bar_->setRange(0, 100);
     progress_bar_->setValue(view.percent);
   }
-  const std::string left = view.remaining_ms < 0 ? std::string() : remaining_text(view.remaining_ms);
-  progress_left_->setText(QString::fromLatin1(left.data(), static_cast<qsizetype>(left.size())));
-  progress_bar_->show();
-  progress_left_->setVisible(!left.empty());
+  QString text = QStringLiteral("%p%");
+  if (view.remaining_ms >= 0) text += QStringLiteral(", ") + QString::fromStdString(remaining_text(view.remaining_ms));
+  progress_bar_->setFormat(text);
+  // As wide as its text, never narrower while the work goes on, so that
+  // it does not jump at each update.
+  const int text_width = progress_bar_->fontMetrics().horizontalAdvance(progress_bar_->text()) + 2 * progress_text_margin;
+  if (text_width > progress_bar_->minimumWidth()) progress_bar_->setMinimumWidth(text_width);
+  if (!progress_bar_->isVisible()) {
+    StatusBar1[2]->hide();
+    progress_bar_->show();
+  }
+  // The window widens rather than let the panels overlap.
+  if (const int needed = minimumSizeHint().width(); width() < needed) resize(needed, height());
 }
 
 void tform_kav::hide_progress() {
   progress_.forget();
   progress_due_ = false;
   progress_bar_->hide();
-  progress_left_->hide();
-  progress_left_->clear();
+  progress_bar_->setMinimumWidth(progress_bar_width);
+  StatusBar1[2]->show();
 }
 
 void tform_kav::set_model_actions_enabled(bool enabled) {

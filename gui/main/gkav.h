@@ -16,7 +16,8 @@
 // window once the run has ended.
 //
 // A long computation shows a progress bar with the time it has left in the
-// status bar, hidden when no work is in progress. Outside batch mode the
+// status bar, in place of the elapsed-time panel; hidden when no work is in
+// progress. Outside batch mode the
 // window keeps, in kav's settings, the places of its windows (given back at
 // the next start) and the model files opened or saved last (File > Recent
 // files).
@@ -68,8 +69,8 @@ inline constexpr int text_window_count = 6;
 // The name of a new model file until it is saved under another.
 inline constexpr const char* untitled_name = "untitled.kav";
 
-// The keys of File > Compile (main window and editor), Run > Run and
-// MonteCarlo > Montecarlo (from any of kav's windows).
+// The keys of File > Compile, Run > Run and MonteCarlo > Montecarlo, which
+// work from any of kav's windows.
 inline constexpr Qt::Key compile_key = Qt::Key_F9;
 inline constexpr Qt::Key run_key = Qt::Key_F5;
 inline constexpr Qt::Key montecarlo_key = Qt::Key_F6;
@@ -354,7 +355,6 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   QPlainTextEdit* memo_interp = nullptr;
   std::array<QLabel*, 4> StatusBar1{};
   QProgressBar* progress_bar_ = nullptr;
-  QLabel* progress_left_ = nullptr;
   progress_estimate progress_;
   // procproc has just read the clock: the progress may be looked at.
   bool progress_due_ = false;

@@ -116,6 +116,9 @@ void tform_kav::show_compile_error(const held_compile_error& error) {
   editor_->show_compile_error(error.line, message.replace(QLatin1Char('\n'), QStringLiteral("; ")));
   const std::string box = compile_error_box_text(error.text, error.message, error.line);
   output_.error_box(QString::fromLatin1(box.data(), static_cast<qsizetype>(box.size())), editor_.get());
+  // Back to the line: without a window manager to do it, the editor takes
+  // the keys again once the box has closed.
+  editor_->activateWindow();
 }
 
 void tform_kav::filecompileExecute() { compile(); }

@@ -3,6 +3,7 @@
 // replace, Undo and Redo, the modified mark and the keys.
 #include <QAction>
 #include <QCheckBox>
+#include <algorithm>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -520,16 +521,19 @@ void gedit_test::the_keys_of_the_actions_are_set_and_do_not_clash() {
     }
     QVERIFY2(found, entry);
   }
-  // No key starts two actions of one window, nor clashes with Run's and
-  // Monte Carlo's, which work from every window.
+  // No key starts two actions of one window, nor clashes with Compile's,
+  // Run's and Monte Carlo's, which work from every window.
   QList<QKeySequence> application_keys;
   for (QAction* action : window.findChildren<QAction*>())
     if (action->shortcutContext() == Qt::ApplicationShortcut) application_keys << action->shortcuts();
-  QCOMPARE(application_keys, (QList<QKeySequence>{QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_F6)}));
+  std::sort(application_keys.begin(), application_keys.end());
+  QCOMPARE(application_keys, (QList<QKeySequence>{QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_F6),
+                                                  QKeySequence(Qt::Key_F9)}));
   for (QWidget* owner : std::initializer_list<QWidget*>{&window, &editor}) {
     QList<QKeySequence> seen = application_keys;
     for (QAction* action : owner->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (action->shortcutContext() == Qt::ApplicationShortcut) continue;
+      // The editor's Compile shows the key the main window's takes.
+      if (action->shortcutContext() != Qt::WindowShortcut) continue;
       for (const QKeySequence& key : action->shortcuts()) {
         QVERIFY2(!seen.contains(key), qPrintable(key.toString()));
         seen << key;

@@ -89,10 +89,8 @@ void gkav_test::the_window_has_its_caption_status_panels_and_command_line() {
   tform_kav window{kav_arguments{}};
   QCOMPARE(window.windowTitle(), QStringLiteral("KAV"));
   const QList<QLabel*> panels = window.statusBar()->findChildren<QLabel*>();
-  // Four panels, and the progress bar's time left, hidden when idle.
-  QCOMPARE(panels.size(), 5);
-  QCOMPARE(panels[4]->objectName(), QStringLiteral("progress_left"));
-  QVERIFY(panels[4]->isHidden());
+  QCOMPARE(panels.size(), 4);
+  // The progress bar is hidden when no work is in progress.
   QVERIFY(window.findChild<QProgressBar*>(QStringLiteral("progress_bar"))->isHidden());
   QCOMPARE(panels[0]->width(), 100);
   QCOMPARE(panels[1]->width(), 140);
@@ -485,21 +483,22 @@ void gkav_test::long_work_shows_the_progress_bar_until_it_ends() {
   // Shown at the first look, updated at every one: the test sees it at once.
   window->set_progress_timing(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
   auto* bar = window->findChild<QProgressBar*>(QStringLiteral("progress_bar"));
-  auto* left = window->findChild<QLabel*>(QStringLiteral("progress_left"));
-  QVERIFY(bar != nullptr && left != nullptr);
+  QVERIFY(bar != nullptr);
   QVERIFY(bar->isHidden());
   // At each handling of window events during the work: once the bar shows
   // a share and a time left, it is noted and the work broken off.
   bool seen = false;
   int percent = -1;
-  QString time_left;
+  QString text;
+  bool elapsed_panel_hidden = false;
   QTimer look;
   look.setInterval(0);
   connect(&look, &QTimer::timeout, window.get(), [&] {
-    if (seen || !window->busy() || bar->isHidden() || left->isHidden()) return;
+    if (seen || !window->busy() || bar->isHidden() || !bar->text().contains(QStringLiteral("left"))) return;
     seen = true;
     percent = bar->value();
-    time_left = left->text();
+    text = bar->text();
+    elapsed_panel_hidden = window->statusBar()->findChildren<QLabel*>().at(2)->isHidden();
     QTest::keyPress(&window->command_line(), Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
   });
   look.start();
@@ -508,14 +507,17 @@ void gkav_test::long_work_shows_the_progress_bar_until_it_ends() {
   QVERIFY(seen);
   QVERIFY(percent >= 0 && percent < 100);
   QCOMPARE(bar->maximum(), 100);
-  QVERIFY2(QRegularExpression(QStringLiteral("^(< 1 s|([0-9]+ (h|mn) )?[0-9]+ (s|mn)) left$"))
-               .match(time_left)
+  QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+%, (< 1 s|([0-9]+ (h|mn) )?[0-9]+ (s|mn)) left$"))
+               .match(text)
                .hasMatch(),
-           qPrintable(time_left));
+           qPrintable(text));
+  QVERIFY(text.startsWith(QString::number(percent) + QLatin1Char('%')));
+  QVERIFY(elapsed_panel_hidden);
   QVERIFY(transcript_lines(*window).contains(QStringLiteral("> Stopped")));
-  // Idle again: hidden.
+  // Idle again: hidden, the elapsed-time panel back.
   QVERIFY(bar->isHidden());
-  QVERIFY(left->isHidden());
+  QVERIFY(!window->statusBar()->findChildren<QLabel*>().at(2)->isHidden());
+  QVERIFY(!window->status_panel(2).isEmpty());  // the stopped work's time
   // A short run shows nothing with the usual timing.
   window->set_progress_timing(progress_estimate::default_first_shown, progress_estimate::default_period);
   bool shown = false;
