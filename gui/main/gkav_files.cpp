@@ -160,13 +160,17 @@ void tform_kav::filenewExecute() {
 void tform_kav::fileopenExecute() {
   const QString name =
       QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), model_filter);
-  if (name.isEmpty()) return;
+  if (!name.isEmpty()) open_model_file(name);
+}
+
+bool tform_kav::open_model_file(const QString& name) {
   QByteArray bytes;
   if (!read_file(name, bytes)) {
     commands_error(QStringLiteral("could not read the file %1").arg(name));
-    return;
+    return false;
   }
   model_file_ = name;
+  note_recent_file(name);
   editor_->set_source_text(QString::fromLatin1(bytes));
   editor_->newpage(name);
   // The opened file is what the user works on now: the editor comes in
@@ -176,6 +180,7 @@ void tform_kav::fileopenExecute() {
   editor_->activateWindow();
   status_file(name);
   editor_->status(name);
+  return true;
 }
 
 void tform_kav::filesaveExecute() {
@@ -205,6 +210,7 @@ bool tform_kav::filesaveasExecute() {
   }
   if (!save_text(name, editor_->source_text())) return false;
   model_file_ = name;
+  note_recent_file(name);
   editor_->status(name);
   editor_->mark_active_saved();
   editor_->rename_active(name);

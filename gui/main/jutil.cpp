@@ -35,6 +35,11 @@ std::string format_elapsed(int64_t ms) {
   return std::to_string(ms / 3600000) + " h " + std::to_string(m % 60) + " mn";
 }
 
+std::string remaining_text(int64_t ms) {
+  if (ms < 1000) return "< 1 s left";
+  return format_elapsed((ms + 500) / 1000 * 1000) + " left";
+}
+
 QRect scale_to_screen(const QRect& design, const QSize& screen) {
   if (screen.width() < design_width) return design;
   const int w = screen.width();

@@ -16,6 +16,11 @@ namespace kav {
 // "850 ms", "59 s", "1 mn 1 s", "1 h 2 mn": the largest units that fit.
 std::string format_elapsed(int64_t ms);
 
+// The time a computation has left, as the progress bar says it: "< 1 s
+// left" under a second, else the elapsed-time form of the nearest whole
+// second and " left" ("1 mn 5 s left").
+std::string remaining_text(int64_t ms);
+
 // The windows are designed for a 1024 x 768 screen. On a screen at least
 // 1024 pixels wide, left and width scale with the screen's width and top
 // and height with its height, rounded to the nearest pixel; narrower
