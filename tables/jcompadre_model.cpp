@@ -160,7 +160,8 @@ std::string compadre_model_text(const compadre_matrix& m) {
   std::string flag_text;
   for (const std::string& f : flags) flag_text += (flag_text.empty() ? "" : "; ") + f;
   if (!flag_text.empty()) comment(out, "Flags: " + flag_text);
-  out << "{ Entries marked # are reproduction (F + C of the table); a#r: r of a is.\n";
+  out << "{ Entries marked # are reproduction (F + C of the table); in a#r only r of a is,\n"
+         "{ the rest survival.\n";
   for (const auto& [i, j] : mixed_entries(m))
     comment(out, "Entry (" + std::to_string(i) + ", " + std::to_string(j) + ") holds survival " +
                      plain_decimal(m.u.at(i, j)) + " and reproduction " + plain_decimal(reproduction_at(m, i, j)));

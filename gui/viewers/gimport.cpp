@@ -44,6 +44,8 @@ QString figure(const std::optional<long double>& x) {
 QTableWidgetItem* grid_cell(const QString& text) {
   auto* item = new QTableWidgetItem(text);
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  // Flags and notes can be longer than their column.
+  if (text.size() > 20) item->setToolTip(text);
   return item;
 }
 }  // namespace
