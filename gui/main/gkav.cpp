@@ -23,6 +23,7 @@
 #include "gcalc.h"
 #include "gedit.h"
 #include "ggraph.h"
+#include "gimport.h"
 #include "grunset.h"
 #include "gtext.h"
 #include "gviewall.h"
@@ -190,6 +191,7 @@ void tform_kav::create_actions() {
   fileopen = make("Open", "open model file");
   filesave = make("Save", "save model file");
   filesaveas = make("Save As");
+  fileimport = make("Import table...", "a COMPADRE or COMADRE table: its matrices as models");
   filecompile = make("Compile", "compile model");
   fileexit = make("Exit");
   editcut = make("Cut", "Cut");
@@ -255,6 +257,7 @@ void tform_kav::create_actions() {
   connect(fileopen, &QAction::triggered, this, &tform_kav::fileopenExecute);
   connect(filesave, &QAction::triggered, this, &tform_kav::filesaveExecute);
   connect(filesaveas, &QAction::triggered, this, [this] { filesaveasExecute(); });
+  connect(fileimport, &QAction::triggered, this, &tform_kav::fileimportExecute);
   connect(filecompile, &QAction::triggered, this, &tform_kav::filecompileExecute);
   connect(fileexit, &QAction::triggered, this, &tform_kav::fileexitExecute);
   connect(editcut, &QAction::triggered, this, [] { clipboard_on_focus(clipboard_op::cut); });
@@ -291,6 +294,8 @@ void tform_kav::create_menus() {
   recent_menu_->setObjectName(QStringLiteral("recent_files"));
   connect(recent_menu_, &QMenu::aboutToShow, this, [this] { fill_recent_menu(*recent_menu_); });
   file->addActions({filesave, filesaveas});
+  file->addSeparator();
+  file->addAction(fileimport);
   file->addSeparator();
   file->addAction(filecompile);
   file->addSeparator();

@@ -62,6 +62,7 @@ class tform_graphset;
 class tform_view_variables;
 class tform_view_all;
 class tform_calc;
+class tform_import_table;
 
 // kav has this many text windows, numbered 1 to 6.
 inline constexpr int text_window_count = 6;
@@ -185,6 +186,12 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   // Opens the model file in a new editor page; false (after the error
   // box) when it cannot be read.
   bool open_model_file(const QString& name);
+  // File > Import table...: a COMPADRE or COMADRE table chosen in a file
+  // dialog, shown in the import window.
+  void fileimportExecute();
+  // The table of the file in the import window; the error box when the
+  // file cannot be read.
+  void import_table(const QString& name);
   void filesaveExecute();
   // False when the user cancelled or the file could not be written.
   bool filesaveasExecute();
@@ -211,6 +218,7 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   tform_view_variables* variables_window() { return view_variables_.get(); }
   tform_view_all* objects_window() { return view_all_.get(); }
   tform_calc* calculator_window() { return calc_.get(); }
+  tform_import_table* import_window() { return import_.get(); }
 
   // Initialises the models and writes the Init line (a changed seed or
   // variable in a dialog).
@@ -221,6 +229,7 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   // What the windows see of the main window (window_port, analysis_port).
   QWidget& owner_widget() override { return *this; }
   void error_box(const QString& text) override { output_.error_box(text); }
+  void open_model_text(const QString& text) override;
   kav_window& status_window() override { return *this; }
 
   // A command line as typed in Edit1 (Return): echoed, stored in the
@@ -350,6 +359,7 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   std::unique_ptr<tform_view_variables> view_variables_;
   std::unique_ptr<tform_view_all> view_all_;
   std::unique_ptr<tform_calc> calc_;
+  std::unique_ptr<tform_import_table> import_;
 
   command_line_edit* Edit1 = nullptr;
   QPlainTextEdit* memo_interp = nullptr;
@@ -364,6 +374,7 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   QAction* filenew = nullptr;
   QAction* fileopen = nullptr;
   QMenu* recent_menu_ = nullptr;
+  QAction* fileimport = nullptr;
   QAction* filesave = nullptr;
   QAction* filesaveas = nullptr;
   QAction* filecompile = nullptr;

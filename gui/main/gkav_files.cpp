@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "gedit.h"
+#include "gimport.h"
 #include "gkav.h"
 #include "gkav_signals.h"
 #include "jengine.h"
@@ -22,6 +23,7 @@ namespace kav {
 
 namespace {
 const QString model_filter = QStringLiteral("KAV model files (*.kav);;All files (*)");
+const QString table_filter = QStringLiteral("CSV tables (*.csv);;All files (*)");
 
 // The whole file, or nothing when it cannot be read. A byte-order mark
 // that an editor put before the model is no part of it.
@@ -181,6 +183,31 @@ bool tform_kav::open_model_file(const QString& name) {
   status_file(name);
   editor_->status(name);
   return true;
+}
+
+void tform_kav::fileimportExecute() {
+  const QString name =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Import table"), QString(), table_filter);
+  if (!name.isEmpty()) import_table(name);
+}
+
+void tform_kav::import_table(const QString& name) {
+  if (!import_) import_ = std::make_unique<tform_import_table>(*this);
+  if (!import_->load(name)) return;
+  import_->show();
+  import_->raise();
+  import_->activateWindow();
+}
+
+void tform_kav::open_model_text(const QString& text) {
+  // A model without a file, as File > New gives: Save asks for a name.
+  model_file_ = QString::fromLatin1(untitled_name);
+  editor_->set_source_text(text);
+  editor_->newpage(model_file_);
+  editor_->show();
+  editor_->raise();
+  editor_->activateWindow();
+  status_file(model_file_);
 }
 
 void tform_kav::filesaveExecute() {

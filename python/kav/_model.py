@@ -93,7 +93,8 @@ class Model:
 
         reproduction: a boolean mask of A's reproduction entries, or a
         matrix F of fertilities (then the model's matrix is A + F, the
-        entries where F is not 0 marked as reproduction). names: the
+        entries where F is not 0 marked as reproduction; where A is not 0
+        either, only F's part of the entry, written a#f). names: the
         classes' variable names (default n1, n2, ...). population: the
         starting population (default 1 in every class)."""
         return cls.from_string(matrix_model_text(A, reproduction, names, population, _exact))

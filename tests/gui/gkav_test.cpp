@@ -124,7 +124,7 @@ void gkav_test::the_menus_hold_their_entries() {
     menus << top->text() + ": " + entries.join(QLatin1Char(','));
   }
   const QStringList expected = {
-      "&File: New,Open,Recent files,Save,Save As,-,Compile,-,Exit",
+      "&File: New,Open,Recent files,Save,Save As,-,Import table...,-,Compile,-,Exit",
       "&Edit: Cut,Copy,Paste",
       "&Run: Init,Run,Settings",
       "&MonteCarlo: Montecarlo,Settings,-,Fast variates",
