@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gedit.h"
@@ -181,6 +182,35 @@ void draw_ten_thousand_points(benchmark::State& state) {
   }
 }
 BENCHMARK(draw_ten_thousand_points)->ArgName("noisy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same smooth curves (kept positive) as a run leaves them: without
+// names (view 0), with the legend and the axis titles (1), and with a log Y
+// axis as well (2).
+void draw_explained_picture(benchmark::State& state) {
+  const int64_t view = state.range(0);
+  graph_data g;
+  for (int k = 1; k <= 4; ++k) {
+    g.y_vars[static_cast<size_t>(k)] = k;
+    g.y_colours[static_cast<size_t>(k)] = palette_colour(k);
+    if (view >= 1) g.titles.names[static_cast<size_t>(k)] = "n" + std::to_string(k);
+  }
+  if (view >= 1) g.titles = {"t", "n1, n2, n3, n4", g.titles.names};
+  g.y_log = view >= 2;
+  for (int i = 0; i <= graph_max_points; ++i) {
+    g.points.x[static_cast<size_t>(i)] = i;
+    for (int k = 1; k <= 4; ++k)
+      g.points.y[static_cast<size_t>(k)][static_cast<size_t>(i)] = std::sin(i * 0.003L * k) * k + 5;
+  }
+  QImage bitmap(500, 500, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter painter(&bitmap);
+    draw_background({painter, bitmap.size()}, g);
+    draw_picture({painter, bitmap.size(), 8}, g, graph_kind::trajectories, graph_max_points);
+    painter.end();
+    benchmark::DoNotOptimize(bitmap.constBits());
+  }
+}
+BENCHMARK(draw_explained_picture)->ArgName("view")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The final picture of a Monte Carlo run of 1000 steps: the means of three
 // Y variables over 1000 samples, with 2 sigma bars and Min Max circles or

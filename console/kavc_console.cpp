@@ -9,6 +9,7 @@
 #include <string>
 
 #include "jcarlo_parallel.h"
+#include "jcarlo_parts.h"
 #include "jcommand.h"
 #include "jcompil.h"
 #include "jengine.h"
@@ -160,10 +161,16 @@ void open_output(engine& e, const std::string& name, std::FILE* keyboard, consol
   reserve_file(e, identity_of_stream(file), file_role::output);
 }
 
+// A text held in memory, read as a file; an empty text reads as /dev/null.
+std::FILE* open_text(const std::string& text) {
+  if (text.empty()) return std::fopen("/dev/null", "rb");
+  return fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+}
+
 // Asks for or takes the model file name and opens the files. False when the
 // program must end (empty answer or unreadable model file).
 bool open_files(engine& e, const std::vector<std::string>& args, std::FILE* keyboard,
-                console_output& out, console_files& files, int& status) {
+                console_output& out, console_files& files, int& status, const kavc_options& options) {
   status = exit_ok;
   if (args.empty()) {
     out.write_text("File name ? ");
@@ -175,7 +182,7 @@ bool open_files(engine& e, const std::vector<std::string>& args, std::FILE* keyb
   } else {
     files.model_name = args[0];
   }
-  files.model = open_input(files.model_name);
+  files.model = options.model_text != nullptr ? open_text(*options.model_text) : open_input(files.model_name);
   if (files.model == nullptr && signal_pending()) return false;
   if (files.model == nullptr) {
     file_message(out, keyboard, files.model_name + " file not found");
@@ -184,7 +191,7 @@ bool open_files(engine& e, const std::vector<std::string>& args, std::FILE* keyb
   }
   reserve_file(e, identity_of_stream(files.model), file_role::model);
   if (args.size() >= 2) {
-    files.commands = open_input(args[1]);
+    files.commands = options.commands_text != nullptr ? open_text(*options.commands_text) : open_input(args[1]);
     if (files.commands == nullptr && signal_pending()) return false;
     // A command file was named: without it there is nothing to run, and
     // falling back to the keyboard would hold a script forever.
@@ -420,7 +427,9 @@ int run_kavc(const std::vector<std::string>& args, std::FILE* keyboard, std::FIL
 
   console_files files;
   int status = exit_ok;
-  if (!open_files(*e, args, keyboard, out, files, status)) {
+  e->split = options.split;
+  e->files.discard_outputs = options.split && options.split->mode == split_mode::part;
+  if (!open_files(*e, args, keyboard, out, files, status, options)) {
     out.finish();
     if (const int signal = signal_ending(); signal != 0) return 128 + signal;
     return out.lost() && status == exit_ok ? exit_output_lost : status;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,19 @@ inline constexpr int exit_stopped = 4;     // a command was broken off by SIGINT
 // that ends it before the end of its command file (or of its model file).
 inline constexpr int exit_usage = 64;      // an option kavc does not understand
 
+struct carlo_split;
+
 // The options before the positional arguments.
 struct kavc_options {
   int32_t threads = 0;        // Monte Carlo threads; 0: one per core
   bool fast_variates = false; // fewer draws for the same laws
+  // A session that computes one part of its Monte Carlo runs, or merges
+  // parts (kavc_parts.h); null for an ordinary session.
+  std::shared_ptr<carlo_split> split;
+  // The model and command files' contents, read from memory under the
+  // names given (a part or a merge runs the texts its part files hold).
+  const std::string* model_text = nullptr;
+  const std::string* commands_text = nullptr;
 };
 
 // "--threads N" (1 to max_carlo_threads) or "--variates exact|fast" into

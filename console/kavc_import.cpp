@@ -79,7 +79,7 @@ bool write_models(const compadre_table& t, const import_request& r, std::FILE* o
   for (const compadre_matrix& m : t.matrices) {
     const std::string text = compadre_model_text(m);
     if (text.empty()) {
-      line(out, "Error: Import - row " + std::to_string(m.row) + ": NA entries in matA, no model file");
+      line(out, "Error: Import - " + no_model_text(m));
       continue;
     }
     const std::filesystem::path path = std::filesystem::path(r.models) / (file_stem(m) + ".kav");
@@ -143,9 +143,8 @@ int run_import(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   }
   const compadre_table t = compadre_from_csv(csv);
   for (const csv_row_error& bad : t.errors)
-    line(out, "Error: Import - row " + std::to_string(bad.row) + " (line " + std::to_string(bad.line) + "): " + bad.reason);
-  line(out, std::to_string(t.matrices.size()) + " of " + std::to_string(t.matrices.size() + t.errors.size()) +
-                " rows read from " + r.table);
+    line(out, "Error: Import - " + row_error_text(bad));
+  line(out, rows_read_text(t, r.table));
   bool ok = true;
   if (!r.models.empty()) ok = write_models(t, r, out) && ok;
   if (!r.output.empty()) ok = write_table(t, r, out) && ok;

@@ -8,12 +8,15 @@
 
 #include "kavc_console.h"
 #include "kavc_import.h"
+#include "kavc_parts.h"
 #include "kavc_signals.h"
 
 namespace {
 constexpr const char* usage =
     "usage: kavc [--threads N] [--variates exact|fast] [model [commands [output]]]\n"
     "       kavc --compadre TABLE [--models DIR] [--table OUT.csv] [--force]\n"
+    "       kavc [--threads N] [--variates exact|fast] --part K/N|slurm model commands part\n"
+    "       kavc --merge output part...\n"
     "  model     the model file to compile (asked for when missing)\n"
     "  commands  a file of commands to run instead of the keyboard\n"
     "  output    a file that receives everything after the banner\n"
@@ -28,6 +31,12 @@ constexpr const char* usage =
     "                       period, R0, generation_time, T, life_expectancy,\n"
     "                       irreducible, primitive, ergodic, flags, notes)\n"
     "    --force            replace files that exist (kept otherwise)\n"
+    "  --part K/N           run the commands with every Monte Carlo run doing its\n"
+    "                       K-th share of the trajectories; write the part file\n"
+    "                       (\"%k\" in its name stands for K); --part slurm takes K\n"
+    "                       and N from the Slurm job array's environment\n"
+    "  --merge              write output exactly as the whole run would have,\n"
+    "                       from the part files 1..N, in any order\n"
     "Options may stand anywhere among the files; \"--\" ends them.\n"
     "Exit status:\n"
     "  0    done\n"
@@ -64,6 +73,8 @@ int main(int argc, char** argv) {
   if (const std::vector<std::string> all(argv + 1, argv + argc); kav::is_import_call(all))
     return kav::run_import(all, stdout, stderr);
   kav::install_signal_handlers();
+  if (const std::vector<std::string> all(argv + 1, argv + argc); kav::is_part_call(all))
+    return kav::run_part_call(all, stdout, stderr);
   kav::kavc_options options;
   std::string problem;
   if (!kav::read_thread_variable(std::getenv("KAV_THREADS"), options, problem))

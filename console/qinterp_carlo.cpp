@@ -47,8 +47,6 @@ void kavc_carlo_view::start_table(engine& e, const carlo_result& result) {
   interval_ = result.interval;
   var_count_ = result.text_count;
   for (int32_t k = 1; k <= var_count_; ++k) vars_[k] = result.text[k].var;
-  extinct_.fill(0);
-  for (auto& row : sums_) row.fill({});
   sampling_ = scatter_.ready();
   points_.clear();
   table_ = e.text.on;
@@ -66,37 +64,26 @@ void kavc_carlo_view::start_table(engine& e, const carlo_result& result) {
   e.out->write_line(start);
 }
 
+// The run adds the table's values up itself, so that they come out the same
+// however the run is split; the scatter list's X and last Y at T come as
+// rows of the first trajectories.
 carlo_sampling kavc_carlo_view::sampling(const carlo_result&) {
-  if (!table_) return {};
-  return {interval_, std::vector<int32_t>(vars_.begin() + 1, vars_.begin() + 1 + var_count_), true};
-}
-
-void kavc_carlo_view::carlo_samples(engine&, int32_t, int32_t first, int32_t count, std::span<const real> rows) {
-  const auto width = static_cast<size_t>(var_count_) + 1;
-  for (int32_t n = 0; n < count; ++n) {
-    const int32_t c = first + n;
-    if (c > samples) return;
-    const std::span<const real> row = rows.subspan(static_cast<size_t>(n) * width, width);
-    const bool extinct = row[width - 1] != 0;
-    if (extinct) ++extinct_[c];
-    for (int32_t k = 1; k <= var_count_; ++k) {
-      const real x = row[static_cast<size_t>(k) - 1];
-      sample_sums& s = sums_[c][k];
-      s.sum += x;
-      s.sum2 += x * x;
-      if (!extinct) {
-        s.alive_sum += x;
-        s.alive_sum2 += x * x;
-      }
-    }
+  carlo_sampling what;
+  if (table_) {
+    what.interval = interval_;
+    what.vars.assign(vars_.begin() + 1, vars_.begin() + 1 + var_count_);
+    what.extinction = true;
+    what.sums = true;
   }
-}
-
-void kavc_carlo_view::trajectory_end(engine& e, const trajectory_state& trajectory) {
-  if (sampling_) points_.record(trajectory.number, scatter_x(e, scatter_), scatter_y(e, scatter_));
+  if (sampling_) {
+    what.finals = {scatter_.x, scatter_.ys[scatter_.y_count]};
+    what.finals_limit = max_scatter_points;
+  }
+  return what;
 }
 
 void kavc_carlo_view::carlo_end(engine& e, const carlo_result& result) {
+  if (sampling_) record_points(result);
   if (table_) write_table(e, result);
   write_means(e, result);
   for (int32_t m = 1; m <= e.st.model_nb; ++m) {
@@ -105,15 +92,26 @@ void kavc_carlo_view::carlo_end(engine& e, const carlo_result& result) {
   }
 }
 
+void kavc_carlo_view::record_points(const carlo_result& result) {
+  const final_rows* rows = result.finals_of(this);
+  if (rows == nullptr || rows->width != 2) return;
+  const size_t count = rows->values.size() / 2;
+  for (size_t i = 0; i < count; ++i)
+    points_.record(static_cast<int32_t>(i) + 1, rows->values[2 * i], rows->values[2 * i + 1]);
+}
+
 void kavc_carlo_view::write_table(engine& e, const carlo_result& result) const {
+  const sampled_table* table = result.sampled_of(this);
+  if (table == nullptr) return;
   const real trajectories = result.request.trajectories;
   const int32_t rows = course_row_count(result);
-  for (int32_t c = 1; c <= rows; ++c) {
-    const int32_t alive = result.request.trajectories - extinct_[c];
+  for (int32_t c = 1; c <= rows && c <= table->rows; ++c) {
+    const int32_t extinct = table->extinct[static_cast<size_t>(c)];
+    const int32_t alive = result.request.trajectories - extinct;
     std::string line = right_int(static_cast<int64_t>(c) * interval_, 5) +
-                       right_text(fixed_text(extinct_[c] / trajectories, 4), 10);
+                       right_text(fixed_text(extinct / trajectories, 4), 10);
     for (int32_t k = 1; k <= var_count_; ++k) {
-      const sample_sums& s = sums_[c][k];
+      const sampled_sums& s = table->at(c, k);
       const estimate all = estimate_of(s.sum, s.sum2, trajectories, trajectories);
       line += table_cell(all.mean) + se_cell(all);
       if (alive < 1) {

@@ -69,20 +69,14 @@ class kavc_carlo_view final : public carlo_observer {
   explicit kavc_carlo_view(kavc_front& front) : front_(front), scatter_(front.scatter()) {}
   void carlo_start(engine& e, const carlo_result& result) override;
   // The table's variables and the first model's fate at its sampling
-  // steps, when the table is written.
+  // steps, added up by the run, when the table is written; the scatter
+  // list's values at T when it is on.
   carlo_sampling sampling(const carlo_result& result) override;
-  void carlo_samples(engine& e, int32_t j, int32_t first, int32_t count, std::span<const real> rows) override;
-  void trajectory_end(engine& e, const trajectory_state& trajectory) override;
   void carlo_end(engine& e, const carlo_result& result) override;
 
  private:
-  // Sums of one text-list variable at one sample of the console table.
-  struct sample_sums {
-    real sum = 0, sum2 = 0, alive_sum = 0, alive_sum2 = 0;
-  };
-  static constexpr int32_t samples = max_course_samples;
-
   void start_table(engine& e, const carlo_result& result);
+  void record_points(const carlo_result& result);
   void write_table(engine& e, const carlo_result& result) const;
   void write_means(engine& e, const carlo_result& result) const;
   void write_report(engine& e, const carlo_result& result, int32_t model) const;
@@ -94,8 +88,6 @@ class kavc_carlo_view final : public carlo_observer {
   int32_t interval_ = 1;    // steps between two samples
   int32_t var_count_ = 0;
   std::array<int32_t, max_text_vars + 1> vars_{};
-  std::array<int32_t, samples + 1> extinct_{};
-  std::array<std::array<sample_sums, max_text_vars + 1>, samples + 1> sums_{};
   bool sampling_ = false;
   scatter_points points_;
 };

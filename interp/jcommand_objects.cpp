@@ -148,8 +148,8 @@ void file_command(command_session& session, std::string_view args) {
   }
   const int32_t i = new_file(e, name);
   if (i == 0) return;
-  output_opening opening;
-  std::FILE* stream = open_exclusive_output(name, opening);
+  output_opening opening = output_opening::opened;
+  std::FILE* stream = e.files.discard_outputs ? std::fopen("/dev/null", "wb") : open_exclusive_output(name, opening);
   if (stream == nullptr) {
     remove_file(e, i);
     e.files.file_refused = true;

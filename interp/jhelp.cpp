@@ -138,8 +138,9 @@ constexpr command_topic shared_command_topics[] = {
      "entries marked # are reproduction; when the marks leave a non-zero\n"
      "  entry of the first row unmarked (stasis, a seed bank) or mark one\n"
      "  below it, R0 and T come from F (I - U)^-1, not the Leslie formulas;\n"
-     "  an entry holding survival and reproduction is marked whole\n"
-     "  (kavc --compadre names such entries in the model file's comments)"},
+     "an entry holding survival and reproduction is written e#r:\n"
+     "  r (a number or an expression) of the entry e is reproduction,\n"
+     "  e - r survival (0.4#0.3: F = 0.3, U = 0.1); e# marks all of e"},
     {'r', "run or r",
      "  run T \n"
      "run the models for T time steps\n"
@@ -157,7 +158,8 @@ constexpr command_topic shared_command_topics[] = {
     {'L', "lifetable or life",
      "  lifetable a s th\n"
      "display life table of an individual starting in stage s (default 1)\n"
-     "of matrix a, whose reproduction entries are marked with #:\n"
+     "of matrix a, whose reproduction entries are marked with #\n"
+     "(e#r: r of the entry e is reproduction, e - r survival):\n"
      "l(x), m(x), life expectancy, longevity (l(x) < th, default 0.01),\n"
      "probability and mean age of first reproduction"},
     {'N', "noise or smallnoise",

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "jcarlo_part_file.h"
 #include "script_model.h"
 #include "script_numbers.h"
 #include "script_tables.h"
@@ -21,6 +22,15 @@ PYBIND11_MODULE(_kav, module) {
   module.def(
       "exact_text", [](const kav::real_array& x) { return kav::exact_text(*x.data()); }, py::arg("x"),
       "Model text whose value is exactly x (a 0-d longdouble array).");
+  module.def(
+      "part_model_text",
+      [](const std::string& bytes) {
+        kav::part_file part;
+        std::string problem;
+        if (!kav::decode_part_file(bytes, part, problem)) throw pybind11::value_error("part file: " + problem);
+        return pybind11::make_tuple(part.model_text, part.part, part.parts);
+      },
+      py::arg("data"));
   module.def("read_compadre", &kav::read_compadre_table, py::arg("path"), py::arg("descriptors"),
              "The matrices of a COMPADRE / COMADRE flat table, the rows set aside and the descriptors CSV.");
   py::class_<kav::script_model>(module, "Engine")
@@ -32,6 +42,9 @@ PYBIND11_MODULE(_kav, module) {
            py::arg("progress"))
       .def("monte_carlo", &kav::script_model::monte_carlo, py::arg("args"), py::arg("threads"),
            py::arg("progress"))
+      .def("monte_carlo_part", &kav::script_model::monte_carlo_part, py::arg("args"), py::arg("threads"),
+           py::arg("part"), py::arg("parts"), py::arg("progress"))
+      .def("monte_carlo_merge", &kav::script_model::monte_carlo_merge, py::arg("parts"))
       .def("properties", &kav::script_model::properties, py::arg("matrix"))
       .def("sensitivities", &kav::script_model::sensitivities, py::arg("matrix"), py::arg("variable"))
       .def("spectrum", &kav::script_model::spectrum, py::arg("var"), py::arg("values"), py::arg("progress"))

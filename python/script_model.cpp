@@ -4,6 +4,7 @@
 
 #include <pybind11/stl.h>
 
+#include "jcarlo_part_file.h"
 #include "jcompil.h"
 #include "jcalc.h"
 #include "jeval_step.h"
@@ -55,7 +56,7 @@ const char* kind_name(int32_t kind) {
 }  // namespace
 
 script_model::script_model(const std::string& text)
-    : e_(make_engine(program_kind::kavc, out_)), session_{*e_, front_} {
+    : e_(make_engine(program_kind::kavc, out_)), session_{*e_, front_}, text_(text) {
   compile(*e_, lines_of(text));
   // As in the programs, time 0 is set whether or not the file compiled.
   initialise(*e_);
@@ -128,6 +129,68 @@ py::dict script_model::monte_carlo(const std::string& args, int32_t threads, py:
     montecarlo_command(session_, args);
     front_.watch_carlos({});
     e_->settings.carlo_threads = own_threads;
+  });
+  return recorder.to_dict(*e_);
+}
+
+py::bytes script_model::monte_carlo_part(const std::string& args, int32_t threads, int32_t k, int32_t n,
+                                         py::object progress) {
+  auto split = std::make_shared<carlo_split>();
+  split->mode = split_mode::part;
+  split->part = k;
+  split->parts = n;
+  const int32_t own_threads = e_->settings.carlo_threads;
+  bool completed = false;
+  call(std::move(progress), [&] {
+    e_->settings.carlo_threads = threads;
+    e_->split = split;
+    e_->files.discard_outputs = true;
+    montecarlo_command(session_, args);
+    e_->files.discard_outputs = false;
+    e_->split = nullptr;
+    e_->settings.carlo_threads = own_threads;
+    completed = split->segments.size() == 1 && split->segments.front().completed;
+  });
+  if (!completed) return py::bytes();
+  part_file part;
+  part.part = k;
+  part.parts = n;
+  part.fast_variates = e_->rng.fast;
+  part.model_text = text_;
+  part.commands_text = args;
+  part.complete = true;
+  part.segments = std::move(split->segments);
+  return py::bytes(encode_part_file(part));
+}
+
+py::dict script_model::monte_carlo_merge(const std::vector<std::string>& parts) {
+  std::vector<named_part> named;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    named_part p;
+    p.name = "parts[" + std::to_string(i) + "]";
+    std::string problem;
+    if (!decode_part_file(parts[i], p.part, problem)) throw py::value_error("part file " + p.name + ": " + problem);
+    named.push_back(std::move(p));
+  }
+  auto merged = std::make_shared<carlo_split>();
+  if (std::string problem; !merge_part_files(named, *merged, problem)) throw py::value_error(problem);
+  if (merged->segments.size() != 1) throw py::value_error("the parts hold no Monte Carlo run");
+  const part_file& first = named.front().part;
+  carlo_recorder recorder;
+  carlo_observer* const views[] = {&recorder};
+  const bool own_fast = e_->rng.fast;
+  call(py::none(), [&] {
+    // The run's seed, as the parts had it, and time 0.
+    e_->rng.base_seed = merged->segments.front().base_seed;
+    e_->rng.current_seed = e_->rng.base_seed;
+    initialise(*e_);
+    e_->rng.fast = first.fast_variates;
+    e_->split = merged;
+    front_.watch_carlos(views);
+    montecarlo_command(session_, first.commands_text);
+    front_.watch_carlos({});
+    e_->split = nullptr;
+    e_->rng.fast = own_fast;
   });
   return recorder.to_dict(*e_);
 }

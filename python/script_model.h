@@ -63,6 +63,14 @@ class script_model {
                      pybind11::object progress);
   // montecarlo with the command's arguments, on `threads` threads (0: one per core).
   pybind11::dict monte_carlo(const std::string& args, int32_t threads, pybind11::object progress);
+  // Part k of n of that run: the bytes of its part file (the model text and
+  // the arguments travel with it).
+  pybind11::bytes monte_carlo_part(const std::string& args, int32_t threads, int32_t k, int32_t n,
+                                   pybind11::object progress);
+  // The run the parts (part files' bytes, in any order) were made of, put
+  // together on this model: the dictionary monte_carlo gives. Raises
+  // ValueError naming the part and what is wrong.
+  pybind11::dict monte_carlo_merge(const std::vector<std::string>& parts);
   // prop of matrix m; sens of matrix m to its entries (x = 0) or variable x.
   pybind11::dict properties(int32_t m);
   pybind11::dict sensitivities(int32_t m, int32_t x);
@@ -135,6 +143,7 @@ class script_model {
   command_session session_;
   mutable std::mutex busy_;
   pybind11::object compile_error_;
+  std::string text_;  // the model text, carried by Monte Carlo parts
 };
 
 }  // namespace kav

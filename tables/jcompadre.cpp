@@ -139,6 +139,15 @@ std::vector<std::string> parse_stage_names(std::string_view text) {
   return names;
 }
 
+std::string row_error_text(const csv_row_error& bad) {
+  return "row " + std::to_string(bad.row) + " (line " + std::to_string(bad.line) + "): " + bad.reason;
+}
+
+std::string rows_read_text(const compadre_table& t, const std::string& file) {
+  return std::to_string(t.matrices.size()) + " of " + std::to_string(t.matrices.size() + t.errors.size()) +
+         " rows read from " + file;
+}
+
 compadre_table compadre_from_csv(const csv_table& csv) {
   compadre_table t;
   t.errors = csv.errors;

@@ -47,6 +47,13 @@ compadre_table compadre_from_csv(const csv_table& csv);
 // not a bracketed list of numbers and NA whose count is a square.
 bool parse_matrix_text(std::string_view text, square_matrix& m, std::string& reason);
 
+// The report of a row set aside, as every front end writes it:
+// "row N (line L): reason" (after its "Import - " prefix).
+std::string row_error_text(const csv_row_error& bad);
+
+// "N of M rows read from FILE".
+std::string rows_read_text(const compadre_table& t, const std::string& file);
+
 // "[x||y]" as its names; an empty list for an empty or NA field.
 std::vector<std::string> parse_stage_names(std::string_view text);
 

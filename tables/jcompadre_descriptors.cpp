@@ -86,12 +86,15 @@ bool all_positive(int32_t n, const real_vector& v) {
 // compiling the file: a store reset per matrix would cost more than all
 // the analyses.
 void describe_values(engine& e, compadre_descriptors& out, const compadre_matrix& m) {
+  // The eigenvector iteration's random start as a fresh initialisation
+  // leaves it: a row's figures are those of `prop` on its own file, not
+  // dependent on the rows before it.
+  reset_start_generator(e);
   const int32_t n = m.a.n;
   const std::unique_ptr<real_matrix> a = new_matrix();
   for (int32_t i = 1; i <= n; ++i)
     for (int32_t j = 1; j <= n; ++j) (*a)[i][j] = m.a.at(i, j);
-  std::vector<marked_entry> marks;
-  for (const auto& [i, j] : marked_reproduction(m)) marks.push_back({i, j});
+  const std::vector<marked_entry> marks = marked_reproduction(m);
   classification c;
   classify_values(n, *a, c);
   out.irreducible = c.irreducible;

@@ -126,13 +126,21 @@ std::vector<std::string> data_flags(const compadre_matrix& m) {
   return flags;
 }
 
-std::vector<std::pair<int32_t, int32_t>> marked_reproduction(const compadre_matrix& m) {
-  std::vector<std::pair<int32_t, int32_t>> out;
+std::vector<marked_entry> marked_reproduction(const compadre_matrix& m) {
+  std::vector<marked_entry> out;
   if (is_indivisible(m)) return out;
   for (int32_t i = 1; i <= m.a.n; ++i)
-    for (int32_t j = 1; j <= m.a.n; ++j)
-      if (nonzero(m.a.at(i, j)) && reproduction_at(m, i, j) != 0) out.emplace_back(i, j);
+    for (int32_t j = 1; j <= m.a.n; ++j) {
+      const long double r = reproduction_at(m, i, j);
+      if (!nonzero(m.a.at(i, j)) || r == 0) continue;
+      const bool mixed = !m.u.empty() && nonzero(m.u.at(i, j));
+      out.push_back({i, j, mixed ? std::optional<real>(r) : std::nullopt});
+    }
   return out;
+}
+
+std::string no_model_text(const compadre_matrix& m) {
+  return "row " + std::to_string(m.row) + ": NA entries in matA, no model file";
 }
 
 std::string compadre_model_text(const compadre_matrix& m) {
@@ -152,19 +160,20 @@ std::string compadre_model_text(const compadre_matrix& m) {
   std::string flag_text;
   for (const std::string& f : flags) flag_text += (flag_text.empty() ? "" : "; ") + f;
   if (!flag_text.empty()) comment(out, "Flags: " + flag_text);
-  out << "{ Entries marked # are reproduction (F + C of the table).\n";
+  out << "{ Entries marked # are reproduction (F + C of the table); in a#r only r of a is,\n"
+         "{ the rest survival.\n";
   for (const auto& [i, j] : mixed_entries(m))
     comment(out, "Entry (" + std::to_string(i) + ", " + std::to_string(j) + ") holds survival " +
-                     plain_decimal(m.u.at(i, j)) + " and reproduction " + plain_decimal(reproduction_at(m, i, j)) +
-                     "; marked whole");
+                     plain_decimal(m.u.at(i, j)) + " and reproduction " + plain_decimal(reproduction_at(m, i, j)));
   out << "\ndefmod pop(" << n << ")\nmat: a\nvec: n\n\ndefmat a(" << n << ")\n";
-  std::vector<std::vector<bool>> marked(static_cast<size_t>(n) + 1, std::vector<bool>(static_cast<size_t>(n) + 1));
-  for (const auto& [i, j] : marked_reproduction(m)) marked[static_cast<size_t>(i)][static_cast<size_t>(j)] = true;
+  // The mark of each entry: "" (none), "#" (whole) or "#r".
+  std::vector<std::string> marks(static_cast<size_t>(n * n));
+  for (const marked_entry& k : marked_reproduction(m))
+    marks[static_cast<size_t>((k.row - 1) * n + (k.col - 1))] = k.part ? "#" + plain_decimal(*k.part) : "#";
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = 1; j <= n; ++j) {
       if (j > 1) out << ", ";
-      out << plain_decimal(m.a.at(i, j));
-      if (marked[static_cast<size_t>(i)][static_cast<size_t>(j)]) out << "#";
+      out << plain_decimal(m.a.at(i, j)) << marks[static_cast<size_t>((i - 1) * n + (j - 1))];
     }
     out << "\n";
   }

@@ -1,5 +1,6 @@
 #include "jcsv.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -162,6 +163,12 @@ csv_table read_csv(std::string_view text) {
 }
 
 bool read_csv_file(const std::string& path, csv_table& table, std::string& error) {
+  // A directory opens as a stream that reads nothing: it is no empty table.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "cannot read " + path;
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open " + path;

@@ -204,7 +204,8 @@ class carlo_break_test : public testing::engine_test {
 };
 
 // The sums of a run broken off after trajectory 9 are those of a run of 9
-// trajectories: every figure covers trajectories 1..9, none in part.
+// trajectories: every figure of the block being added up covers
+// trajectories 1..9, none in part.
 TEST_F(carlo_break_test, ABrokenRunHoldsWholeTrajectoriesInOrder) {
   const carlo_result whole = run_until(9, 1000, 1);
   ASSERT_EQ(whole.done, 9);
@@ -212,7 +213,7 @@ TEST_F(carlo_break_test, ABrokenRunHoldsWholeTrajectoriesInOrder) {
     const carlo_result broken = run_until(40, 9, threads);
     EXPECT_EQ(broken.done, 9) << threads;
     const model_sums& a = whole.models[1];
-    const model_sums& b = broken.models[1];
+    const model_sums& b = broken.block.models[1];
     EXPECT_EQ(a.extinct, b.extinct) << threads;
     EXPECT_EQ(a.escaped, b.escaped) << threads;
     EXPECT_EQ(a.final_pop, b.final_pop) << threads;
@@ -271,16 +272,20 @@ class sampling_observer final : public carlo_observer {
 TEST_F(carlo_break_test, ThreadCountFollowsSettingTrajectoriesAndMemory) {
   carlo_result r;
   r.request = {50, 100, 1, 1e7L};
+  r.share = {1, 100};
   sampling_observer o;
   carlo_observer* list[1] = {&o};
   e.settings.carlo_threads = 7;
   EXPECT_EQ(carlo_thread_count(e, r, list), 7);
   r.request.trajectories = 3;
+  r.share = {1, 3};
   EXPECT_EQ(carlo_thread_count(e, r, list), 3);
   r.request.trajectories = 1;
+  r.share = {1, 1};
   EXPECT_EQ(carlo_thread_count(e, r, list), 1);
   e.settings.carlo_threads = 0;  // one per core
   r.request.trajectories = 1000;
+  r.share = {1, 1000};
   EXPECT_GE(carlo_thread_count(e, r, list), 1);
   // Sampling each of ten million steps would keep too much per trajectory;
   // every thousandth, or none, does not.

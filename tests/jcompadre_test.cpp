@@ -172,10 +172,11 @@ TEST(compadre_model, ModelTextMarksReproductionAndNamesMixedEntries) {
   m.u = square({0.05L, 0, 0.5L, 0.3L});
   m.f = square({0.05L, 2, 0, 0});
   const std::string text = compadre_model_text(m);
-  EXPECT_NE(text.find("0.1#, 2#\n0.5, 0.3\n"), std::string::npos) << text;
+  // Entry (1, 1) is half survival: only its reproduction part is marked.
+  EXPECT_NE(text.find("0.1#0.05, 2#\n0.5, 0.3\n"), std::string::npos) << text;
   EXPECT_NE(text.find("{ Stage 2: adult\n"), std::string::npos);
   EXPECT_NE(text.find("{ Source: O'Connor 1993\n"), std::string::npos);
-  EXPECT_NE(text.find("{ Entry (1, 1) holds survival 0.05 and reproduction 0.05; marked whole\n"), std::string::npos);
+  EXPECT_NE(text.find("{ Entry (1, 1) holds survival 0.05 and reproduction 0.05\n"), std::string::npos);
   m.a.entries[0] = std::numeric_limits<long double>::quiet_NaN();
   EXPECT_EQ(compadre_model_text(m), "");
 }

@@ -144,5 +144,14 @@ TEST(compadre_text, BothSamplesAreRead) {
   }
 }
 
+TEST(csv_file, AFileThatCannotBeReadIsNoEmptyTable) {
+  csv_table csv;
+  std::string error;
+  EXPECT_FALSE(read_csv_file(std::string(KAV_TEST_DATA_DIR) + "/no such file.csv", csv, error));
+  EXPECT_EQ(error, std::string("cannot open ") + KAV_TEST_DATA_DIR + "/no such file.csv");
+  EXPECT_FALSE(read_csv_file(KAV_TEST_DATA_DIR, csv, error));
+  EXPECT_EQ(error, std::string("cannot read ") + KAV_TEST_DATA_DIR);
+}
+
 }  // namespace
 }  // namespace kav

@@ -187,6 +187,45 @@ TEST_F(graph_test, SuperimposeKeepsThePicture) {
   EXPECT_EQ(data().panels[5], "");
 }
 
+// A run's picture names its axes and its legend after the variables, and
+// shows all its data again after a zoom; the view choices survive a new
+// compilation, the log axes do not.
+TEST_F(graph_test, ARunTitlesItsPictureAndEndsTheZoom) {
+  load(line_model);
+  run("graph t x y");
+  data().zoom = {true, 1, 2, 3, 4};
+  run("run 10");
+  const picture_titles& t = data().titles;
+  EXPECT_EQ(t.x, "t");
+  EXPECT_EQ(t.y, "x, y");
+  EXPECT_EQ(t.names[1], "x");
+  EXPECT_EQ(t.names[2], "y");
+  EXPECT_FALSE(data().zoom.on);
+  run("distrib 1");
+  run("run 10");
+  EXPECT_EQ(data().titles.x, "x, y");
+  EXPECT_EQ(data().titles.y, "frequency");
+  data().light = true;
+  data().legend = false;
+  data().y_log = true;
+  reset_graph_data(e, data());
+  EXPECT_TRUE(data().light);
+  EXPECT_FALSE(data().legend);
+  EXPECT_TRUE(data().axis_titles);
+  EXPECT_FALSE(data().y_log);
+}
+
+TEST_F(graph_test, AnAnalysisTitlesItsCurve) {
+  load(line_model);
+  status_spec(e, data(), 64, var(e, "y"));
+  EXPECT_EQ(data().titles.x, "frequency");
+  EXPECT_EQ(data().titles.y, "log power");
+  EXPECT_EQ(data().titles.names[1], "y");
+  status_life_table(data(), 1);
+  EXPECT_EQ(data().titles.y, "l(x), m(x)");
+  EXPECT_EQ(data().titles.names[2], "m(x)");
+}
+
 TEST_F(graph_test, AConstantVariableGetsARangeOfTwo) {
   load(line_model);
   run("graph t c");

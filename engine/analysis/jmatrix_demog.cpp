@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "jengine.h"
+#include "jeval.h"
 #include "jmath_eigen.h"
 #include "jmatrix_eigen.h"
 
@@ -161,8 +162,9 @@ void general_r0(engine& e, demography& d, int32_t n, const real_matrix& a, real 
   const std::unique_ptr<real_matrix> f = new_matrix();
   const std::unique_ptr<real_matrix> tr = std::make_unique<real_matrix>(a);
   for (const marked_entry& k : marks) {
-    (*f)[k.row][k.col] = a[k.row][k.col];
-    (*tr)[k.row][k.col] = 0;
+    const real part = reproduction_part(k, a);
+    (*f)[k.row][k.col] = part;
+    (*tr)[k.row][k.col] = a[k.row][k.col] - part;
   }
   const series_result series = next_generation_series(e, n, *tr);
   if (!series.converged) {
@@ -301,15 +303,25 @@ demography demography_general(engine& e, int32_t n, const real_matrix& a, real r
   if (!d.has_marks) return d;
   general_r0(e, d, n, a, r, marks);
   real flow = 0;
-  for (const marked_entry& k : marks) flow += mc.pi[k.row] * (*mc.p)[k.row][k.col];
+  // The chain moves along an entry in proportion to it: the reproduction
+  // part of a mixed entry carries its share of that flow.
+  for (const marked_entry& k : marks) {
+    const real entry = a[k.row][k.col];
+    const real share = k.part && entry != 0 ? *k.part / entry : 1;
+    flow += mc.pi[k.row] * (*mc.p)[k.row][k.col] * share;
+  }
   d.tbar = flow > 0 ? 1 / flow : 0;
   return d;
 }
 
-std::vector<marked_entry> marked_entries(const engine& e, int32_t m) {
+std::vector<marked_entry> marked_entries(engine& e, int32_t m) {
   const matrix_record& mat = e.st.mats[m];
   std::vector<marked_entry> marks;
-  for (int32_t k = 1; k <= mat.mark_count; ++k) marks.push_back({mat.mark_row[k], mat.mark_col[k]});
+  for (int32_t k = 1; k <= mat.mark_count; ++k) {
+    marked_entry mark{mat.mark_row[k], mat.mark_col[k], std::nullopt};
+    if (mat.mark_part[k].tag != tag_undef) mark.part = evaluate(e, mat.mark_part[k]);
+    marks.push_back(mark);
+  }
   return marks;
 }
 

@@ -5,7 +5,9 @@
 // Leslie matrix the full set with the geometric tail of its plus class; any
 // other matrix the entropy rate of its associated Markov chain and, when the
 // model file marked reproduction entries, the net reproductive rate by the
-// next-generation matrix and the mean generation length.
+// next-generation matrix and the mean generation length. A marked entry
+// counts as reproduction whole, or for the part the model file gave
+// (entry#part), the rest of it as survival: F holds the parts, U = A - F.
 //
 // A quantity that cannot be formed (a logarithm of 0, a division by 0: an
 // extended Leslie matrix without a positive fertility) is left empty
@@ -74,10 +76,20 @@ struct markov_chain {
 
 markov_chain make_markov_chain(int32_t n, const real_matrix& a, real lambda, const real_vector& w);
 
+// A reproduction entry: the whole entry (a[row][col]), or the part the
+// model file gave after its '#' (entry#part), the rest being survival.
 struct marked_entry {
+  marked_entry() = default;
+  marked_entry(int32_t r, int32_t c, std::optional<real> p = std::nullopt) : row(r), col(c), part(p) {}
   int32_t row = 0;
   int32_t col = 0;
+  std::optional<real> part;
 };
+
+// The reproduction of a marked entry of a.
+inline real reproduction_part(const marked_entry& k, const real_matrix& a) {
+  return k.part ? *k.part : a[k.row][k.col];
+}
 
 demography demography_leslie(int32_t n, const real_matrix& a, real lambda, real r);
 demography demography_extended_leslie(int32_t n, const real_matrix& a, real lambda, real r);
@@ -91,7 +103,8 @@ demography demography_general(engine& e, int32_t n, const real_matrix& a, real l
 demography demography_general(engine& e, int32_t n, const real_matrix& a, real r, const markov_chain& mc,
                               const std::vector<marked_entry>& marks);
 
-// The marked entries of matrix m of the matrix table, in the order met.
-std::vector<marked_entry> marked_entries(const engine& e, int32_t m);
+// The marked entries of matrix m of the matrix table, in the order met,
+// with their parts evaluated now (the current values of the variables).
+std::vector<marked_entry> marked_entries(engine& e, int32_t m);
 
 }  // namespace kav

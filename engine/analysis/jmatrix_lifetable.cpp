@@ -5,6 +5,7 @@
 
 #include "jengine.h"
 #include "jmath_solve.h"
+#include "jmatrix_demog.h"
 #include "jsymb.h"
 
 namespace kav {
@@ -119,11 +120,10 @@ bool split_marked(engine& e, int32_t m, stage_split& split) {
   split.n = mat.size;
   split.u = mat.value;
   split.f = real_matrix{};
-  for (int32_t k = 1; k <= mat.mark_count; ++k) {
-    const int32_t i = mat.mark_row[k];
-    const int32_t j = mat.mark_col[k];
-    split.f[i][j] = mat.value[i][j];
-    split.u[i][j] = 0;
+  for (const marked_entry& k : marked_entries(e, m)) {
+    const real part = reproduction_part(k, mat.value);
+    split.f[k.row][k.col] = part;
+    split.u[k.row][k.col] = mat.value[k.row][k.col] - part;
   }
   return true;
 }

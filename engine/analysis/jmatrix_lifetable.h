@@ -50,8 +50,8 @@ struct life_table {
   std::optional<real> first_reproduction_age;  // none when the probability is 0
 };
 
-// The reproductive part F (the marked entries of the n x n matrix a) and
-// the survival part U = a - F.
+// The reproductive part F (the marked entries of the n x n matrix a, or
+// the parts given after their '#') and the survival part U = a - F.
 struct stage_split {
   int32_t n = 0;
   real_matrix u{};

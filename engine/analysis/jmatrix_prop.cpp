@@ -12,14 +12,15 @@ namespace {
 
 // Whether the marks, when the matrix has any, say that its first row is not
 // all reproduction: a non-zero unmarked entry there (survival or stasis in
-// a seed bank, say) or a marked entry below it. The age formulas read the
-// whole first row as fertilities; such a matrix gets the general
-// demography, which reads the marks, instead. Without marks, or with marks
-// on exactly the first row's non-zero entries, nothing changes.
+// a seed bank, say), an entry marked only in part (entry#part), or a marked
+// entry below it. The age formulas read the whole first row as fertilities;
+// such a matrix gets the general demography, which reads the marks,
+// instead. Without marks, or with whole marks on exactly the first row's
+// non-zero entries, nothing changes.
 bool marks_deny_first_row(int32_t n, const real_matrix& a, const std::vector<marked_entry>& marks) {
   if (marks.empty()) return false;
   for (const marked_entry& k : marks)
-    if (k.row != 1) return true;
+    if (k.row != 1 || reproduction_part(k, a) != a[k.row][k.col]) return true;
   for (int32_t j = 1; j <= n; ++j) {
     if (a[1][j] == 0) continue;
     bool marked = false;
@@ -36,7 +37,7 @@ bool age_formulas_apply(int32_t n, const real_matrix& a, const std::vector<marke
   return (c.leslie || c.extended_leslie) && !marks_deny_first_row(n, a, marks);
 }
 
-bool age_formulas_apply(const engine& e, int32_t m, const classification& c) {
+bool age_formulas_apply(engine& e, int32_t m, const classification& c) {
   const matrix_record& mat = e.st.mats[m];
   return age_formulas_apply(mat.size, mat.value, marked_entries(e, m), c);
 }

@@ -23,7 +23,7 @@ struct engine;
 // Whether the Leslie or extended Leslie formulas give the demography: the
 // classification says the matrix has that form and its marks, if any, do
 // not say that the first row holds more than reproduction.
-bool age_formulas_apply(const engine& e, int32_t m, const classification& c);
+bool age_formulas_apply(engine& e, int32_t m, const classification& c);
 
 // The demographic computation the classification selects: Leslie, else
 // extended Leslie, else general (which needs w, or the Markov chain built

@@ -164,11 +164,13 @@ void defmat_header(engine& e, compiler& c, std::string_view line, std::string_vi
   c.size = header.size;
   c.rows = 0;
   c.mark_count = 0;
+  e.st.mats[m].mark_part.fill(term{});
   c.state = in_block;
 }
 
-// One entry of a row: an expression, marked as a reproduction entry when it
-// ends in '#'.
+// One entry of a row: an expression, marked as a reproduction entry when a
+// '#' follows it. An expression after the '#' is the entry's reproduction
+// part (the rest is survival); a bare '#' marks the whole entry.
 bool defmat_entry(engine& e, compiler& c, std::string_view line, const std::string& piece,
                   int32_t col) {
   std::string text = strip_spaces(piece);
@@ -176,8 +178,14 @@ bool defmat_entry(engine& e, compiler& c, std::string_view line, const std::stri
     fail(e, c, line, "syntax");
     return false;
   }
-  if (text.back() == '#') {
-    text.pop_back();
+  const size_t hash = text.find('#');
+  if (hash != std::string::npos) {
+    const std::string part = text.substr(hash + 1);
+    text.erase(hash);
+    if (text.empty()) {
+      fail(e, c, line, "syntax");
+      return false;
+    }
     if (c.mark_count == maxmat) {
       fail(e, c, text, "too many marked entries");
       return false;
@@ -185,6 +193,11 @@ bool defmat_entry(engine& e, compiler& c, std::string_view line, const std::stri
     ++c.mark_count;
     c.mark_row[c.mark_count] = c.rows;
     c.mark_col[c.mark_count] = col;
+    if (!part.empty()) {
+      term p;
+      if (!read_definition(e, c, part, p)) return false;
+      e.st.mats[c.object].mark_part[c.mark_count] = p;
+    }
   }
   term t;
   if (!read_definition(e, c, text, t)) return false;

@@ -145,26 +145,32 @@ std::vector<std::string> vector_lines(const engine& e, int32_t index) {
   return {vector_header(e, index), vector_entries_line(e, index), "->", join(values, ",")};
 }
 
-bool is_marked(const matrix_record& m, int32_t row, int32_t col) {
+// The mark of an entry: 0 when it has none.
+int32_t mark_of(const matrix_record& m, int32_t row, int32_t col) {
   for (int32_t k = 1; k <= m.mark_count && k <= maxmat; ++k)
-    if (m.mark_row[k] == row && m.mark_col[k] == col) return true;
-  return false;
+    if (m.mark_row[k] == row && m.mark_col[k] == col) return k;
+  return 0;
 }
 
 std::string matrix_header(const engine& e, int32_t index) {
   return name_of(e, tag_mat, index) + "(" + std::to_string(e.st.mats[index].size) + ")";
 }
 
-// One row of a matrix: a marked item is followed by "#", and items are
-// separated by the separator, with a blank before it after a marked item.
-std::string matrix_row(const matrix_record& m, int32_t row,
-                       const std::vector<std::string>& items, const char* separator) {
+// One row of a matrix: a marked item is followed by "#" (and, in the
+// definitions, by the reproduction part the file gave: `parts_of`), and
+// items are separated by the separator, with a blank before it after a
+// marked item.
+std::string matrix_row(const matrix_record& m, int32_t row, const std::vector<std::string>& items,
+                       const char* separator, const engine* parts_of = nullptr) {
   std::string text;
   for (int32_t j = 1; j <= static_cast<int32_t>(items.size()); ++j) {
-    const bool marked = is_marked(m, row, j);
+    const int32_t mark = mark_of(m, row, j);
+    const bool marked = mark != 0;
     const bool last = j == static_cast<int32_t>(items.size());
     text += items[j - 1];
     if (marked) text += "#";
+    if (marked && parts_of != nullptr && m.mark_part[mark].tag != tag_undef)
+      text += term_text(*parts_of, m.mark_part[mark]);
     if (!last) text += marked ? std::string(" ") + separator : separator;
   }
   return text;
@@ -176,7 +182,7 @@ std::vector<std::string> matrix_entry_rows(const engine& e, int32_t index) {
   for (int32_t i = 1; i <= m.size && i <= maxmat; ++i) {
     std::vector<std::string> items;
     for (int32_t j = 1; j <= m.size && j <= maxmat; ++j) items.push_back(term_text(e, m.entries[i][j]));
-    rows.push_back(matrix_row(m, i, items, ","));
+    rows.push_back(matrix_row(m, i, items, ",", &e));
   }
   return rows;
 }

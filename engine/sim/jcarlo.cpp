@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "jcarlo_parallel.h"
+#include "jcarlo_parts.h"
 #include "jcarlo_trajectory.h"
 #include "jengine.h"
 #include "jeval_step.h"
+#include "jrecorded_text.h"
 
 namespace kav {
 
@@ -49,6 +51,10 @@ void clear_result(const engine& e, const carlo_request& request, carlo_result& r
   result.text_count = e.text.count;
   for (int32_t k = 1; k <= e.text.count; ++k) result.text[k].var = e.text.vars[k];
   prepare_records(e, request, result.records);
+  result.block_size = carlo_block_size(request.trajectories);
+  result.share = {1, request.trajectories};
+  if (e.split && e.split->mode == split_mode::part)
+    result.share = part_share(request.trajectories, e.split->part, e.split->parts);
 }
 
 // One trajectory; false when the engine's stop check broke the run off. The
@@ -67,16 +73,108 @@ bool run_trajectory(engine& e, int32_t j, carlo_result& result, trajectory_cours
     sample_course(e, trajectory, result.interval, i, course);
     const bool last = i == result.request.steps;
     for (trajectory_samples& s : samplers)
-      if (s.record(e, trajectory, i) || last) s.hand_over(e, j, i, last);
+      if (s.record(e, trajectory, i) || last) s.hand_over(e, result, j, i, last);
     if (stop_requested(e, {progress_unit::trajectories, j, result.request.trajectories})) return false;
   }
   finish_trajectory(e, trajectory, course, result, observers);
   return true;
 }
 
+// The share's slice of the records and the observers' final rows, into the
+// part's segment.
+void keep_share_rows(const carlo_result& result, carlo_segment& segment) {
+  const viability_records& all = result.records;
+  viability_records& slice = segment.records;
+  slice.steps = all.steps;
+  slice.extinction = all.extinction;
+  slice.escape = all.escape;
+  slice.model_count = all.model_count;
+  slice.model_names = all.model_names;
+  slice.initial = all.initial;
+  if (segment.records_kept && result.share.last >= result.share.first) {
+    const auto from = static_cast<std::ptrdiff_t>(all.index(result.share.first, 1));
+    const auto to = static_cast<std::ptrdiff_t>(all.index(result.share.last + 1, 1));
+    slice.minimum.assign(all.minimum.begin() + from, all.minimum.begin() + to);
+    slice.final.assign(all.final.begin() + from, all.final.begin() + to);
+    slice.first_below.assign(all.first_below.begin() + from, all.first_below.begin() + to);
+    slice.escaped.assign(all.escaped.begin() + from, all.escaped.begin() + to);
+  }
+  for (size_t t = 0; t < result.finals.size() && t < segment.final_values.size(); ++t)
+    segment.final_values[t] = result.finals[t].values;
+}
+
 void back_to_base_seed(engine& e) {
   e.rng.current_seed = e.rng.base_seed;
   reinitialise(e);
+}
+
+
+// Computes the trajectories of the result's share; false when the stop
+// check broke the run off.
+bool compute_share(engine& e, carlo_result& result, carlo_observers observers) {
+  if (carlo_thread_count(e, result, observers) > 1)
+    return parallel_trajectories(e, result, observers, carlo_thread_count(e, result, observers));
+  auto course = std::make_unique<trajectory_course>();
+  std::vector<trajectory_samples> samplers = samplers_of(result, observers);
+  bool completed = true;
+  for (loop_count j = result.share.first; j <= result.share.last && completed; ++j)
+    completed = run_trajectory(e, static_cast<int32_t>(j), result, *course, observers, samplers);
+  return completed;
+}
+
+// A part's share: its blocks' sums, texts, file lines and rows go to a new
+// segment of the split; nothing is shown (the merge shows the whole run).
+bool compute_part(engine& e, carlo_result& result, carlo_observers observers) {
+  carlo_split& split = *e.split;
+  split.segments.push_back(segment_of(e, result));
+  carlo_segment& segment = split.segments.back();
+  part_blocks(result.request.trajectories, split.part, split.parts, segment.first_block, segment.last_block);
+  recording_output recorder;
+  recorder.into = &segment.texts;
+  text_output* shown = e.out;
+  e.out = &recorder;
+  bool completed = false;
+  try {
+    completed = compute_share(e, result, observers);
+  } catch (const recorded_fatal&) {
+    e.out = shown;
+    write_recorded(e, segment.texts.back());
+  } catch (...) {
+    e.out = shown;
+    throw;
+  }
+  e.out = shown;
+  segment.completed = completed;
+  keep_share_rows(result, segment);
+  return completed;
+}
+
+// A merge: the run's parts, put together, in place of its trajectories.
+bool take_merged(engine& e, carlo_result& result) {
+  carlo_split& split = *e.split;
+  const carlo_segment expected = segment_of(e, result);
+  if (split.next >= split.segments.size() || !same_run(split.segments[split.next], expected)) {
+    e.out->module_error(prefix_interp, "the parts hold no such Monte Carlo run");
+    return false;
+  }
+  const carlo_segment& merged = split.segments[split.next++];
+  for (const recorded_text& text : merged.texts) write_recorded(e, text);
+  for (const file_line_text& line : merged.file_lines)
+    if (line.file >= 1 && line.file <= e.st.fic_nb) write_output(e, e.st.files[line.file], line.line);
+  if (!add_encoded_blocks(merged, result)) {
+    e.out->module_error(prefix_interp, "the parts hold no such Monte Carlo run");
+    return false;
+  }
+  if (merged.records_kept) {
+    result.records.minimum = merged.records.minimum;
+    result.records.final = merged.records.final;
+    result.records.first_below = merged.records.first_below;
+    result.records.escaped = merged.records.escaped;
+  }
+  for (size_t t = 0; t < result.finals.size() && t < merged.final_values.size(); ++t)
+    result.finals[t].values = merged.final_values[t];
+  result.done = result.request.trajectories;
+  return true;
 }
 
 }  // namespace
@@ -89,23 +187,31 @@ bool monte_carlo(engine& e, const carlo_request& request, carlo_observers observ
   auto result = std::make_unique<carlo_result>();
   clear_result(e, request, *result);
   notify_start(e, observers, *result);
-  bool completed = true;
-  const int32_t threads = carlo_thread_count(e, *result, observers);
-  if (threads > 1) {
-    completed = parallel_trajectories(e, *result, observers, threads);
-  } else {
-    auto course = std::make_unique<trajectory_course>();
-    std::vector<trajectory_samples> samplers = samplers_of(*result, observers);
-    for (loop_count j = 1; j <= request.trajectories && completed; ++j)
-      completed = run_trajectory(e, static_cast<int32_t>(j), *result, *course, observers, samplers);
-  }
+  prepare_sampling(*result, observers);
+  const split_mode mode = e.split ? e.split->mode : split_mode::part;
+  bool completed = false;
+  if (!e.split) completed = compute_share(e, *result, observers);
+  else if (mode == split_mode::part) completed = compute_part(e, *result, observers);
+  else completed = take_merged(e, *result);
   flush_files(e);
-  if (completed) {
+  if (completed && !(e.split && mode == split_mode::part)) {
     for (carlo_observer* o : observers) o->carlo_end(e, *result);
     e.last_carlo = std::make_shared<const viability_records>(std::move(result->records));
   }
   back_to_base_seed(e);
   return completed;
+}
+
+const sampled_table* carlo_result::sampled_of(const carlo_observer* owner) const {
+  for (const sampled_table& t : sampled)
+    if (t.owner == owner) return &t;
+  return nullptr;
+}
+
+const final_rows* carlo_result::finals_of(const carlo_observer* owner) const {
+  for (const final_rows& f : finals)
+    if (f.owner == owner) return &f;
+  return nullptr;
 }
 
 estimate estimate_of(real sum, real sum2, real n, real se_divisor) {

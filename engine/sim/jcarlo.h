@@ -15,7 +15,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "jrun.h"
@@ -91,6 +93,67 @@ struct final_value_sums {
   real alive_sum = 0, alive_sum2 = 0;  // trajectories where model 1 is not extinct
 };
 
+class carlo_observer;
+
+// Sums, over trajectories, of the values one observer samples (asked with
+// carlo_sampling::sums): for sample c = 1..rows and variable k = 1..width,
+// over all trajectories and over those where the first model is not
+// extinct by then, and by sample the trajectories extinct by then.
+struct sampled_sums {
+  real sum = 0, sum2 = 0;
+  real alive_sum = 0, alive_sum2 = 0;
+};
+struct sampled_table {
+  const carlo_observer* owner = nullptr;
+  int32_t width = 0;
+  int32_t rows = 0;
+  std::vector<int32_t> extinct;     // by sample; index 0 unused
+  std::vector<sampled_sums> cells;  // (c - 1) * width + (k - 1)
+  sampled_sums& at(int32_t c, int32_t k) { return cells[index(c, k)]; }
+  const sampled_sums& at(int32_t c, int32_t k) const { return cells[index(c, k)]; }
+  size_t index(int32_t c, int32_t k) const {
+    return static_cast<size_t>(c - 1) * static_cast<size_t>(width) + static_cast<size_t>(k - 1);
+  }
+};
+
+// The values of some variables at T of the first trajectories (asked with
+// carlo_sampling::finals), a row per trajectory in trajectory order.
+struct final_rows {
+  const carlo_observer* owner = nullptr;
+  int32_t width = 0;
+  int32_t limit = 0;  // trajectories 1..limit are kept
+  std::vector<int32_t> vars;
+  std::vector<real> values;
+};
+
+// Everything a run adds up trajectory by trajectory.
+struct block_sums {
+  std::array<model_sums, max_models + 1> models{};
+  std::array<final_value_sums, max_text_vars + 1> text{};
+  std::vector<sampled_table> sampled;
+};
+
+// A run's trajectories are added up in fixed blocks: each block's sums
+// grow trajectory by trajectory, and the run's sums are the blocks' added
+// in block order. Blocks depend on M alone, so the figures are the same
+// whether the run goes on one thread, several, or in parts on several
+// machines (jcarlo_parts.h): at most 1024 blocks, of at least 64.
+inline constexpr int32_t min_carlo_block = 64;
+inline constexpr int32_t max_carlo_blocks = 1024;
+constexpr int32_t carlo_block_size(int32_t trajectories) {
+  const int32_t spread = static_cast<int32_t>((static_cast<int64_t>(trajectories) + max_carlo_blocks - 1) /
+                                              max_carlo_blocks);
+  return spread > min_carlo_block ? spread : min_carlo_block;
+}
+
+// The trajectories one process computes: all of them, or a part's share.
+struct carlo_share {
+  int32_t first = 1;
+  int32_t last = 0;
+};
+
+struct carlo_split;
+
 struct carlo_result {
   carlo_request request;
   int32_t interval = 1;  // of the time course
@@ -98,9 +161,20 @@ struct carlo_result {
   std::array<model_sums, max_models + 1> models{};
   int32_t text_count = 0;
   std::array<final_value_sums, max_text_vars + 1> text{};
+  // What observers asked the run to add up or keep (carlo_sampling).
+  std::vector<sampled_table> sampled;
+  std::vector<final_rows> finals;
   // Each trajectory's few numbers (jviability_records.h), filled in
   // trajectory order; empty when the run has too many to keep.
   viability_records records;
+  // The block being added up, the block size, and the trajectories this
+  // process computes.
+  block_sums block;
+  int32_t block_size = min_carlo_block;
+  carlo_share share;
+  // The sampled table or final rows an observer asked for; null when none.
+  const sampled_table* sampled_of(const carlo_observer* owner) const;
+  const final_rows* finals_of(const carlo_observer* owner) const;
 };
 
 // What an observer samples after every `interval` steps (nothing for 0):
@@ -108,10 +182,20 @@ struct carlo_result {
 // range reads 0), and with `extinction` one more value, 1 when the first
 // model is extinct by that step and 0 when not, for an observer that splits
 // its sums by the first model's fate.
+// With `sums`, the run adds the sampled values up itself (carlo_result::
+// sampled) instead of handing them over: the sums then do not depend on
+// how the run is split. `finals` asks for the values of some variables at
+// T of trajectories 1..finals_limit (carlo_result::finals).
 struct carlo_sampling {
+  carlo_sampling() = default;
+  carlo_sampling(int32_t every, std::vector<int32_t> sampled, bool fate = false)
+      : interval(every), vars(std::move(sampled)), extinction(fate) {}
   int32_t interval = 0;
   std::vector<int32_t> vars;
   bool extinction = false;
+  bool sums = false;
+  std::vector<int32_t> finals;
+  int32_t finals_limit = 0;
 };
 
 // Sampled values are handed over in runs of at most this many samples.

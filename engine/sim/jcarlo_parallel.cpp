@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "jcarlo_trajectory.h"
+#include "jrecorded_text.h"
 #include "jengine.h"
 #include "jeval_step.h"
 
@@ -30,54 +31,6 @@ constexpr size_t max_record_bytes = size_t{8} << 20;
 // How often the calling thread, while it waits for a trajectory, asks the
 // engine's stop check whether to go on (kav's break key, kavc's interrupt).
 constexpr auto poll_period = std::chrono::milliseconds(5);
-
-// ---- what a worker writes ------------------------------------------------------
-
-// A line, block or message a worker's engine wrote, with the step it was
-// written in (0: while the trajectory was set to time 0).
-struct recorded_text {
-  enum class kind : uint8_t { line, block, error, fatal };
-  kind what = kind::line;
-  int32_t step = 0;
-  std::string prefix;
-  std::string text;
-  std::vector<std::string> lines;
-};
-
-// Thrown through the worker's engine by a fatal error, which must not
-// return; the calling thread reports it when it reaches that trajectory.
-struct worker_fatal {};
-
-// A worker's text_output: keeps everything for the calling thread to write
-// in order.
-class recording_output final : public text_output {
- public:
-  int32_t step = 0;
-  std::vector<recorded_text>* into = nullptr;
-
-  void write_line(std::string_view line) override {
-    into->push_back({recorded_text::kind::line, step, {}, std::string(line), {}});
-  }
-  void write_block(const std::vector<std::string>& lines) override {
-    into->push_back({recorded_text::kind::block, step, {}, {}, lines});
-  }
-  void module_error(std::string_view prefix, std::string_view message) override {
-    into->push_back({recorded_text::kind::error, step, std::string(prefix), std::string(message), {}});
-  }
-  void fatal(std::string_view prefix, std::string_view message) override {
-    into->push_back({recorded_text::kind::fatal, step, std::string(prefix), std::string(message), {}});
-    throw worker_fatal{};
-  }
-};
-
-void write_recorded(engine& e, const recorded_text& r) {
-  switch (r.what) {
-    case recorded_text::kind::line: e.out->write_line(r.text); break;
-    case recorded_text::kind::block: e.out->write_block(r.lines); break;
-    case recorded_text::kind::error: e.out->module_error(r.prefix, r.text); break;
-    case recorded_text::kind::fatal: fatal_error(e, r.prefix, r.text);
-  }
-}
 
 // ---- the values observers read -------------------------------------------------
 
@@ -172,7 +125,7 @@ void compute(worker& w, const trajectory_plan& plan, int32_t j,
     }
     r.end = trajectory;
     save_values(e, r.values);
-  } catch (const worker_fatal&) {
+  } catch (const recorded_fatal&) {
     // The recorded fatal message is written when the trajectory is taken.
   } catch (...) {
     r.failure = std::current_exception();
@@ -183,7 +136,9 @@ void compute(worker& w, const trajectory_plan& plan, int32_t j,
 
 class pipeline {
  public:
-  pipeline(int32_t window, int32_t trajectories) : window_(window), trajectories_(trajectories) {
+  // Trajectories first..last, at most `window` computed ahead.
+  pipeline(int32_t window, int32_t first, int32_t last)
+      : window_(window), trajectories_(last), next_(first), taken_(first - 1) {
     for (int32_t k = 0; k < window; ++k) records_.push_back(std::make_unique<trajectory_record>());
     filled_.assign(static_cast<size_t>(window), 0);
   }
@@ -245,8 +200,8 @@ class pipeline {
   std::condition_variable room_;
   // 64 bits: with 2^31 - 1 trajectories the last claim and the window's
   // bound go past the 32-bit range.
-  loop_count next_ = 1;
-  loop_count taken_ = 0;
+  loop_count next_;
+  loop_count taken_;
   std::vector<std::unique_ptr<trajectory_record>> records_;
   std::vector<char> filled_;
 };
@@ -288,7 +243,7 @@ void take(engine& e, trajectory_record& r, carlo_result& result, carlo_observers
   const real* values = r.values.data();
   load_values(e, values, 0);
   for (carlo_observer* o : observers) o->trajectory_start(e, r.start);
-  for (trajectory_samples& samples : r.samples) samples.hand_over(e, j, result.request.steps, true);
+  for (trajectory_samples& samples : r.samples) samples.hand_over(e, result, j, result.request.steps, true);
   write_texts_until(std::numeric_limits<int32_t>::max());
   load_values(e, values + size, result.request.steps);
   finish_trajectory(e, r.end, r.course, result, observers);
@@ -301,7 +256,8 @@ int32_t carlo_thread_count(const engine& e, const carlo_result& result, carlo_ob
   if (threads <= 0)
     threads = std::min(static_cast<int32_t>(std::thread::hardware_concurrency()), max_default_carlo_threads);
   if (threads > max_carlo_threads) threads = max_carlo_threads;
-  if (threads > result.request.trajectories) threads = result.request.trajectories;
+  const int32_t share = result.share.last - result.share.first + 1;
+  if (threads > share) threads = share;
   if (threads <= 1) return 1;
   size_t record_bytes = 2 * static_cast<size_t>(snapshot_size(e.st)) * sizeof(real);
   for (const trajectory_samples& samples : samplers_of(result, observers))
@@ -314,8 +270,9 @@ bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers obse
                            int32_t threads) {
   const trajectory_plan plan{result.request, result.interval, samplers_of(result, observers)};
   const int32_t size = snapshot_size(e.st);
-  const int32_t trajectories = result.request.trajectories;
-  pipeline p(2 * threads + 2, trajectories);
+  const int32_t first = result.share.first;
+  const int32_t last = result.share.last;
+  pipeline p(2 * threads + 2, first, last);
   std::vector<std::unique_ptr<worker>> workers;
   for (int32_t k = 0; k < threads; ++k) workers.push_back(std::make_unique<worker>());
   // The calling thread changes the engine only once every worker holds its
@@ -332,7 +289,7 @@ bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers obse
       }
     });
   copied.wait();
-  for (loop_count next = 1; next <= trajectories; ++next) {
+  for (loop_count next = first; next <= last; ++next) {
     const auto j = static_cast<int32_t>(next);
     trajectory_record* r = p.wait(j, [&] { return stop_requested(e, trajectory_progress(result, j)); });
     if (r == nullptr || r->abandoned) return false;
@@ -340,7 +297,7 @@ bool parallel_trajectories(engine& e, carlo_result& result, carlo_observers obse
     p.taken(j);
     // Between two trajectories: the calling thread asks while it waits and
     // after each trajectory it shows.
-    if (j < trajectories && stop_requested(e, trajectory_progress(result, j))) return false;
+    if (j < last && stop_requested(e, trajectory_progress(result, j))) return false;
   }
   return true;
 }

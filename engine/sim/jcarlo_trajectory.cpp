@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "jcarlo_parts.h"
 #include "jengine.h"
 #include "jeval_step.h"
 
@@ -29,20 +30,19 @@ int32_t trajectory_seed(int32_t base, int32_t j) {
   return static_cast<int32_t>(seed);
 }
 // The fates of a finished trajectory in the counts of the run.
-void add_fates(const engine& e, const trajectory_state& trajectory, carlo_result& result) {
+void add_fates(const engine& e, const trajectory_state& trajectory, block_sums& block) {
   for (int32_t m = 1; m <= e.st.model_nb; ++m) {
-    if (trajectory.extinct[m]) ++result.models[m].extinct;
-    if (trajectory.escaped[m]) ++result.models[m].escaped;
+    if (trajectory.extinct[m]) ++block.models[m].extinct;
+    if (trajectory.escaped[m]) ++block.models[m].escaped;
   }
 }
 
 // The samples of a finished trajectory in the time course, sample by sample.
-void add_course(const engine& e, const trajectory_course& course, carlo_result& result) {
-  const int32_t samples = course_row_count(result);
+void add_course(const engine& e, const trajectory_course& course, int32_t samples, block_sums& block) {
   for (int32_t c = 1; c <= samples; ++c)
     for (int32_t m = 1; m <= e.st.model_nb; ++m) {
       const course_point& point = course.points[c][m];
-      course_sample& sample = result.models[m].course[c];
+      course_sample& sample = block.models[m].course[c];
       sample.sum += point.pop;
       sample.sum2 += point.pop * point.pop;
       if (point.extinct) {
@@ -57,8 +57,8 @@ void add_course(const engine& e, const trajectory_course& course, carlo_result& 
 void add_final_values(const engine& e, const trajectory_state& trajectory, carlo_result& result) {
   const bool first_alive = e.st.model_nb < 1 || !trajectory.extinct[1];
   for (int32_t k = 1; k <= result.text_count; ++k) {
-    final_value_sums& sums = result.text[k];
-    const real x = e.st.vars[sums.var].value;
+    final_value_sums& sums = result.block.text[k];
+    const real x = e.st.vars[result.text[k].var].value;
     sums.sum += x;
     sums.sum2 += x * x;
     if (first_alive) {
@@ -79,7 +79,7 @@ void add_model_finals(const engine& e, const trajectory_state& trajectory, carlo
   const real steps = result.request.steps;
   for (int32_t m = 1; m <= e.st.model_nb; ++m) {
     const model_record& model = e.st.models[m];
-    model_sums& sums = result.models[m];
+    model_sums& sums = result.block.models[m];
     const real n = model.pop;
     const real n0 = model.initial_pop;
     sums.final_pop += n;
@@ -129,10 +129,61 @@ void add_records(const engine& e, const trajectory_state& trajectory, viability_
     records.escaped[k] = trajectory.escaped[m] ? 1 : 0;
   }
 }
+// The values the observers asked for at T, for a trajectory within their
+// limit.
+void add_final_rows(const engine& e, int32_t j, carlo_result& result) {
+  for (final_rows& rows : result.finals) {
+    if (j > rows.limit) continue;
+    for (const int32_t v : rows.vars) rows.values.push_back(v >= 1 && v <= e.st.var_nb ? e.st.vars[v].value : 0);
+  }
+}
+
+// The trajectory's line in every output file: written, or kept by a part
+// for the merge to write in trajectory order.
+void file_lines(engine& e, int32_t j) {
+  if (e.split && e.split->mode == split_mode::part) {
+    carlo_segment& segment = e.split->segments.back();
+    for (auto& [file, line] : file_lines_of(e, j, true)) segment.file_lines.push_back({file, std::move(line)});
+    return;
+  }
+  write_file_lines(e, j, true);
+  flush_files(e);
+}
+
+void clear_block(block_sums& block) {
+  block.models = {};
+  for (final_value_sums& t : block.text) t = {};
+  for (sampled_table& t : block.sampled) {
+    std::fill(t.extinct.begin(), t.extinct.end(), 0);
+    std::fill(t.cells.begin(), t.cells.end(), sampled_sums{});
+  }
+}
+
+// The block ends with trajectory j: its sums join the run's, or a part's
+// segment.
+void close_block(engine& e, int32_t j, carlo_result& result) {
+  if (j % result.block_size != 0 && j != result.share.last) return;
+  const int32_t block = (j - 1) / result.block_size + 1;
+  if (e.split && e.split->mode == split_mode::part) encode_block(e.split->segments.back(), result.block,
+                                                                 e.split->segments.back().blocks);
+  else add_block(result.block, block == 1, result);
+  clear_block(result.block);
+}
+
+sampled_table empty_table(int32_t width, int32_t rows) {
+  sampled_table t;
+  t.width = width;
+  t.rows = rows;
+  t.extinct.assign(static_cast<size_t>(rows) + 1, 0);
+  t.cells.assign(static_cast<size_t>(rows) * static_cast<size_t>(width), {});
+  return t;
+}
+
 }  // namespace
 
-trajectory_samples::trajectory_samples(carlo_observer* observer, carlo_sampling what)
+trajectory_samples::trajectory_samples(carlo_observer* observer, carlo_sampling what, int32_t table)
     : observer_(observer),
+      table_(table),
       interval_(what.interval),
       vars_(std::move(what.vars)),
       width_(vars_.size() + (what.extinction ? 1 : 0)),
@@ -158,7 +209,28 @@ void trajectory_samples::keep_row(const engine& e, const trajectory_state& traje
   used_ += width_;
 }
 
-void trajectory_samples::hand_over(engine& e, int32_t trajectory, int32_t until, bool all) {
+void trajectory_samples::add_rows(sampled_table& table, int32_t first, size_t from, size_t count) const {
+  const int32_t width = table.width;
+  for (size_t n = 0; n < count; ++n) {
+    const int32_t c = first + static_cast<int32_t>(n);
+    if (c > table.rows) return;
+    const real* row = rows_.data() + (from + n) * width_;
+    const bool extinct = extinction_ && row[width_ - 1] != 0;
+    if (extinct) ++table.extinct[static_cast<size_t>(c)];
+    for (int32_t k = 1; k <= width; ++k) {
+      const real x = row[k - 1];
+      sampled_sums& s = table.at(c, k);
+      s.sum += x;
+      s.sum2 += x * x;
+      if (!extinct) {
+        s.alive_sum += x;
+        s.alive_sum2 += x * x;
+      }
+    }
+  }
+}
+
+void trajectory_samples::hand_over(engine& e, carlo_result& result, int32_t trajectory, int32_t until, bool all) {
   const size_t width = width_;
   const size_t rows = used_ / width;
   constexpr auto run = static_cast<size_t>(carlo_sample_run);
@@ -167,8 +239,11 @@ void trajectory_samples::hand_over(engine& e, int32_t trajectory, int32_t until,
     const auto first = static_cast<int32_t>(static_cast<size_t>(first_) + handed_);
     const int64_t last_step = static_cast<int64_t>(first + static_cast<int32_t>(count) - 1) * interval_;
     if (!all && (count < run || last_step > until)) break;
-    observer_->carlo_samples(e, trajectory, first, static_cast<int32_t>(count),
-                             std::span<const real>(rows_).subspan(handed_ * width, count * width));
+    if (table_ >= 0)
+      add_rows(result.block.sampled[static_cast<size_t>(table_)], first, handed_, count);
+    else
+      observer_->carlo_samples(e, trajectory, first, static_cast<int32_t>(count),
+                               std::span<const real>(rows_).subspan(handed_ * width, count * width));
     handed_ += count;
   }
   if (handed_ == rows) {
@@ -182,11 +257,40 @@ size_t trajectory_samples::bytes(int32_t steps) const {
   return static_cast<size_t>(steps / interval_) * width_ * sizeof(real);
 }
 
+void prepare_sampling(carlo_result& result, carlo_observers observers) {
+  result.sampled.clear();
+  result.finals.clear();
+  result.block.sampled.clear();
+  for (carlo_observer* o : observers) {
+    carlo_sampling what = o->sampling(result);
+    if (what.sums && what.interval > 0 && !what.vars.empty()) {
+      sampled_table t = empty_table(static_cast<int32_t>(what.vars.size()), course_row_count(result));
+      t.owner = o;
+      result.block.sampled.push_back(t);
+      result.sampled.push_back(std::move(t));
+    }
+    if (!what.finals.empty() && what.finals_limit > 0) {
+      final_rows rows;
+      rows.owner = o;
+      rows.width = static_cast<int32_t>(what.finals.size());
+      rows.limit = what.finals_limit;
+      rows.vars = std::move(what.finals);
+      result.finals.push_back(std::move(rows));
+    }
+  }
+}
+
 std::vector<trajectory_samples> samplers_of(const carlo_result& result, carlo_observers observers) {
   std::vector<trajectory_samples> samplers;
   for (carlo_observer* o : observers) {
     carlo_sampling what = o->sampling(result);
-    if (what.interval > 0 && (!what.vars.empty() || what.extinction)) samplers.emplace_back(o, std::move(what));
+    if (what.interval <= 0 || (what.vars.empty() && !what.extinction)) continue;
+    int32_t table = -1;
+    if (what.sums)
+      for (size_t t = 0; t < result.sampled.size(); ++t)
+        if (result.sampled[t].owner == o) table = static_cast<int32_t>(t);
+    if (what.sums && table < 0) continue;
+    samplers.emplace_back(o, std::move(what), table);
   }
   return samplers;
 }
@@ -233,14 +337,16 @@ void sample_course(const engine& e, const trajectory_state& trajectory, int32_t 
 void finish_trajectory(engine& e, const trajectory_state& trajectory,
                        const trajectory_course& course, carlo_result& result,
                        carlo_observers observers) {
-  add_fates(e, trajectory, result);
-  add_course(e, course, result);
+  const int32_t j = trajectory.number;
+  add_fates(e, trajectory, result.block);
+  add_course(e, course, course_row_count(result), result.block);
   add_final_values(e, trajectory, result);
   add_model_finals(e, trajectory, result);
   add_records(e, trajectory, result.records);
-  result.done = trajectory.number;
-  write_file_lines(e, trajectory.number, true);
-  flush_files(e);
+  add_final_rows(e, j, result);
+  result.done = j;
+  file_lines(e, j);
+  close_block(e, j, result);
   for (carlo_observer* o : observers) o->trajectory_end(e, trajectory);
 }
 

@@ -32,7 +32,9 @@ struct trajectory_course {
 // calling thread to hand over in the same runs.
 class trajectory_samples {
  public:
-  trajectory_samples(carlo_observer* observer, carlo_sampling what);
+  // `table`: the index of the sampled table in carlo_result::sampled the
+  // rows are added to, -1 when they go to the observer.
+  trajectory_samples(carlo_observer* observer, carlo_sampling what, int32_t table);
   // Ready for a new trajectory: no rows, the next sample is sample 1.
   void start();
   // The row of step i, when the interval divides it; false when it does not.
@@ -43,14 +45,16 @@ class trajectory_samples {
   }
   // Hands rows over to the observer in runs of carlo_sample_run: every whole
   // run whose last sample comes at or before step `until`, then with `all`
-  // what is left.
-  void hand_over(engine& e, int32_t trajectory, int32_t until, bool all);
+  // what is left. Rows of a sampled table join the block's sums instead.
+  void hand_over(engine& e, carlo_result& result, int32_t trajectory, int32_t until, bool all);
   // Bytes a trajectory of `steps` steps keeps.
   size_t bytes(int32_t steps) const;
 
  private:
   void keep_row(const engine& e, const trajectory_state& trajectory);
+  void add_rows(sampled_table& table, int32_t first, size_t from, size_t count) const;
   carlo_observer* observer_;
+  int32_t table_;
   int32_t interval_;
   std::vector<int32_t> vars_;
   size_t width_;     // values a row: the variables, then the fate when asked
@@ -60,6 +64,10 @@ class trajectory_samples {
   int32_t first_ = 1;    // the sample of rows_'s first row
   size_t handed_ = 0;    // rows already handed over
 };
+
+// Asks every observer what it samples and makes the tables it asks the run
+// to keep (sampled sums, final rows), in the result and in its block.
+void prepare_sampling(carlo_result& result, carlo_observers observers);
 
 // The samplers of the observers that sample anything.
 std::vector<trajectory_samples> samplers_of(const carlo_result& result, carlo_observers observers);
@@ -76,8 +84,10 @@ void sample_course(const engine& e, const trajectory_state& trajectory, int32_t 
                    int32_t i, trajectory_course& course);
 
 // A finished trajectory, with the engine at its last step: its fates,
-// course and final values into the sums, its line in every output file,
-// then the observers' trajectory_end.
+// course and final values into the block's sums, its line in every output
+// file (kept by a part), the rows observers asked for, then the observers'
+// trajectory_end. The block's sums join the run's (or the part's) when the
+// trajectory ends its block.
 void finish_trajectory(engine& e, const trajectory_state& trajectory,
                        const trajectory_course& course, carlo_result& result,
                        carlo_observers observers);

@@ -166,6 +166,16 @@ void write_file_lines(engine& e, int32_t index, bool trajectory) {
   }
 }
 
+std::vector<std::pair<int32_t, std::string>> file_lines_of(const engine& e, int32_t index, bool trajectory) {
+  std::vector<std::pair<int32_t, std::string>> lines;
+  for (int32_t i = 1; i <= e.st.fic_nb; ++i) {
+    const file_record& file = e.st.files[i];
+    if (file.stream == nullptr || file.failed) continue;
+    lines.emplace_back(i, file_line(e, file, index, trajectory));
+  }
+  return lines;
+}
+
 void start_parameter_mode(engine& e, int32_t var, real min, real max, real step) {
   end_parameter_mode(e);
   run_settings& rs = e.settings;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "jsymb.h"
 #include "jtypes.h"
@@ -93,6 +95,8 @@ void write_growth_rates(engine& e, const run_record& record);
 // One line to every open output file: the time t (a run) or the trajectory
 // number j (a Monte Carlo run) and the file's variables.
 void write_file_lines(engine& e, int32_t index, bool trajectory);
+// The lines write_file_lines would write, with the index of their file.
+std::vector<std::pair<int32_t, std::string>> file_lines_of(const engine& e, int32_t index, bool trajectory);
 
 // The time t: steps since the last initialisation.
 int32_t current_time(const engine& e);

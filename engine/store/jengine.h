@@ -21,6 +21,7 @@
 namespace kav {
 
 struct viability_records;
+struct carlo_split;
 
 // The run settings: set to these defaults at start, changed by commands
 // (and kav's run-settings dialog), never reset by a compilation. The seeds
@@ -58,6 +59,9 @@ struct engine {
   // (jviability_records.h); null before one. Shared, so that a worker's
   // copy of the engine does not copy them.
   std::shared_ptr<const viability_records> last_carlo;
+  // Set for a whole session that computes one part of every Monte Carlo
+  // run, or that merges parts (jcarlo_parts.h); null for whole runs.
+  std::shared_ptr<carlo_split> split;
 };
 
 // The engine's stop check, asked; false when it has none.

@@ -53,6 +53,9 @@ struct file_state {
   bool output_lost = false;             // some output could not be written
   bool file_refused = false;            // a file a command named could not be opened or
                                         // written (kav's batch mode ends with a failure)
+  // The file table's outputs are written to /dev/null: a part of a split
+  // Monte Carlo session keeps its lines for the merge, which writes the files.
+  bool discard_outputs = false;
 };
 
 // Remembers a file the program holds (an unknown identity is ignored).

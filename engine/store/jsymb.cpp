@@ -134,6 +134,7 @@ void collect_cells(engine& e, int32_t head, int32_t tag, int32_t link) {
     const matrix_record& mat = s.mats[m];
     for (int32_t i = 1; i <= mat.size; ++i)
       for (int32_t j = 1; j <= mat.size; ++j) mark_term(s, mat.entries[i][j]);
+    for (const term& part : mat.mark_part) mark_term(s, part);
   }
   int32_t freed = 0;
   for (int32_t i = 1; i <= max_cells; ++i) {
@@ -281,6 +282,7 @@ void collect_reals(engine& e) {
     const matrix_record& mat = s.mats[m];
     for (int32_t i = 1; i <= mat.size; ++i)
       for (int32_t j = 1; j <= mat.size; ++j) mark_term_reals(s, mat.entries[i][j]);
+    for (const term& part : mat.mark_part) mark_term_reals(s, part);
   }
   // Lists under construction are protected on the root stack; their
   // constants are still referenced and must survive too.

@@ -154,6 +154,11 @@ struct matrix_record {
   int32_t mark_count = 0;  // reproduction entries marked with '#'
   std::array<int32_t, maxmat + 1> mark_row{};
   std::array<int32_t, maxmat + 1> mark_col{};
+  // The reproduction part of mark k written after its '#' (entry#part: the
+  // rest of the entry is survival); tag_undef when the whole entry is
+  // reproduction. Stored as the rows are read, so that the collector keeps
+  // them: every slot is marked, and defmat clears them first.
+  std::array<term, maxmat + 1> mark_part{};
 };
 
 struct model_record {

@@ -30,8 +30,20 @@ constexpr std::array<panel_design, 6> panels = {{
     {"panel_b", "Age at stable dist"},   {"panel_c", "Age from first stage"},
     {"panel_w", "Remaining life span"},  {"panel_l", "Total conditional life span"}}};
 
-QString figure_text(const std::optional<real>& x) {
-  return x ? real_text("%10.4Lf", *x) : QStringLiteral("undefined");
+// A figure, or "undefined" (an empty field in the export).
+void set_figure_cell(QTableWidget& grid, int row, int col, const std::optional<real>& x) {
+  if (x) set_number_cell(grid, row, col, real_text("%10.4Lf", *x), *x);
+  else set_missing_cell(grid, row, col, QStringLiteral("undefined"));
+}
+
+// The export's header: each panel's caption with Mean or Variance, since
+// the grid's own header repeats them.
+QStringList export_header() {
+  QStringList names{QStringLiteral("Stage")};
+  for (const panel_design& p : panels)
+    names << QString::fromLatin1(p.caption) + QStringLiteral(" mean")
+          << QString::fromLatin1(p.caption) + QStringLiteral(" variance");
+  return names;
 }
 }  // namespace
 
@@ -78,6 +90,8 @@ void tform_age::create_components() {
   set_cell(*StringGrid1, 0, 0, QStringLiteral("Stage"));
   for (int col = 1; col < grid_columns; ++col)
     set_cell(*StringGrid1, 0, col, col % 2 == 1 ? QStringLiteral("Mean") : QStringLiteral("Variance"));
+  set_grid_export(*StringGrid1, "Stage", "ages");
+  set_grid_header(*StringGrid1, export_header());
   layout->addWidget(StringGrid1, 1);
   fit_grid();
 }
@@ -112,10 +126,10 @@ void tform_age::run_age() {
   }
   size_grid(*StringGrid1, r.n + 1, grid_columns);
   for (int32_t i = 1; i <= r.n; ++i) {
-    set_cell(*StringGrid1, i, 0, QString::number(i));
+    set_index_cell(*StringGrid1, i, 0, i);
     const age_row& row = r.rows[static_cast<std::size_t>(i)];
     for (int col = 1; col < grid_columns; ++col)
-      set_cell(*StringGrid1, i, col, figure_text(row[static_cast<std::size_t>(col - 1)]));
+      set_figure_cell(*StringGrid1, i, col, row[static_cast<std::size_t>(col - 1)]);
   }
   fit_grid();
 }

@@ -14,6 +14,10 @@
 // (clear_window), then the dialog's reset_state puts its own state back
 // for the new model (the first model's matrix, no variable, default counts).
 //
+// Size. A dialog opens at the size of its content (capped by the screen)
+// below the main window's menu bar, and grows when a result needs more
+// room; the grids ask for the room of their cells, up to a number of rows.
+//
 // Activation. A dialog that recomputes when it becomes the active window
 // does so in activated(); the base calls it only when the model has moved
 // since the dialog last showed a result (another step, another value, a
@@ -29,7 +33,9 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <string>
 #include <string_view>
@@ -63,7 +69,8 @@ class tform_analysis : public QWidget {
   // dialog's own state reset for the new model.
   void reset_after_compile();
   // The menu action: shows the window and makes it active (refused while
-  // the engine is busy).
+  // the engine is busy). A window that was hidden opens at its content's
+  // size, below the main window's menu bar (fit_window).
   void open_window();
 
  protected:
@@ -86,9 +93,15 @@ class tform_analysis : public QWidget {
 
  private:
   bool model_moved() const;
+  // The content asks for more room (a result filled the grids): the
+  // window grows to it, within the screen; a size the user chose stays
+  // until the content changes again.
+  void grow_to_content();
   std::vector<real> model_state() const;
 
   analysis_port& main_;
+  const QRect design_;
+  QSize fitted_hint_;              // the content's size when last fitted
   std::vector<real> shown_state_;  // the model when the last result was shown
   bool shown_ = false;             // shown_state_ holds a state
   bool activating_ = false;        // activated() is running
@@ -128,13 +141,29 @@ QString variable_name(const engine& e, int32_t x);
 
 // A read-only string grid of `cols` columns whose first row and column
 // are fixed (headers shown as cells, in the fixed colour), with the given
-// default column width and row height.
+// default column width and row height. Its context menu has "Copy as CSV"
+// and "Save as CSV...": row 0 as the header, numbers at full precision.
 QTableWidget* make_grid(QWidget* parent, const char* name, int cols, int col_width,
                         int row_height);
+// What a grid's export calls the column of row labels when the grid's
+// corner is empty, and the file name its save proposes (stem + ".csv").
+void set_grid_export(QTableWidget& grid, const char* corner, const char* stem);
+// Names for the export's header in place of row 0's texts.
+void set_grid_header(QTableWidget& grid, const QStringList& names);
+// The grid's CSV text, as its context menu copies and saves it.
+std::string grid_csv_text(const QTableWidget& grid);
 // Sets the number of rows and columns, keeping the fixed look of row 0
 // and column 0.
 void size_grid(QTableWidget& grid, int rows, int cols);
+// A cell of text (a name, a label); the export writes it as text.
 void set_cell(QTableWidget& grid, int row, int col, const QString& text);
+// A cell that shows `text` for the value x, which the export writes
+// whole; an integer label (a stage, a site) is one too.
+void set_number_cell(QTableWidget& grid, int row, int col, const QString& text, real x);
+void set_index_cell(QTableWidget& grid, int row, int col, int k);
+// A cell that shows `text` for a result that is undefined; the export
+// leaves it empty.
+void set_missing_cell(QTableWidget& grid, int row, int col, const QString& text);
 QString cell_text(const QTableWidget& grid, int row, int col);
 // An (n + 1) x (n + 1) grid: headers 1..n in row 0 and column 0, cell
 // (row i, column j) x[i][j] through the pattern.

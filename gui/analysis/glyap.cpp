@@ -55,6 +55,7 @@ void tform_lyap::create_components() {
   layout->addWidget(button_init, 3, 0);
   layout->addWidget(button_run, 3, 1);
   StringGrid1 = make_grid(this, "StringGrid1", 2, 100, 20);
+  set_grid_export(*StringGrid1, "t", "lyapunov");
   layout->addWidget(StringGrid1, 4, 0, 1, 2);
   layout->setRowStretch(4, 1);
   clear_rows();
@@ -86,8 +87,8 @@ void tform_lyap::init_lyap() {
 
 void tform_lyap::maj_lyap(int32_t step, real lambda) {
   const int row = StringGrid1->rowCount();
-  set_cell(*StringGrid1, row, 0, QString::number(step));
-  set_cell(*StringGrid1, row, 1, real_text("%1.4Lg", lambda));
+  set_index_cell(*StringGrid1, row, 0, step);
+  set_number_cell(*StringGrid1, row, 1, real_text("%1.4Lg", lambda), lambda);
   StringGrid1->scrollToBottom();
 }
 

@@ -24,7 +24,9 @@ constexpr int column_width = 50;
 // A grid of the dialog: 1 fixed row and column, default column width 50,
 // row height 20.
 QTableWidget* multi_grid(QWidget* parent, const char* name, int cols) {
-  return make_grid(parent, name, cols, column_width, 20);
+  QTableWidget* grid = make_grid(parent, name, cols, column_width, 20);
+  grid->setProperty("csv_corner", QStringLiteral("Site"));
+  return grid;
 }
 
 // An (k + 1) x (k + 1) grid of a site-by-site matrix.
@@ -39,9 +41,12 @@ void show_ages_by_sites(QTableWidget& grid, int32_t r, int32_t k, const result_m
   set_cell(grid, 0, 0, QStringLiteral("Age\\Site"));
   for (int32_t s = 1; s <= k; ++s) set_cell(grid, 0, s, QString::number(s));
   for (int32_t a = 1; a <= r; ++a) {
-    set_cell(grid, a, 0, QString::number(a));
+    set_index_cell(grid, a, 0, a);
     for (int32_t s = 1; s <= k; ++s)
-      set_cell(grid, a, s, real_text("%10.4Lf", x[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)]));
+    {
+      const real v = x[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)];
+      set_number_cell(grid, a, s, real_text("%10.4Lf", v), v);
+    }
   }
   fit_columns(grid, column_width);
 }
@@ -180,9 +185,11 @@ void tform_multi::show_result(const multisite_result& r) {
   if (r.reached < multisite_stage::complete) return;
   size_grid(*StringGrid_v0_w0, k + 1, 3);
   for (int32_t s = 1; s <= k; ++s) {
-    set_cell(*StringGrid_v0_w0, s, 0, QString::number(s));
-    set_cell(*StringGrid_v0_w0, s, 1, real_text("%10.6Lf", r.v0[static_cast<std::size_t>(s)]));
-    set_cell(*StringGrid_v0_w0, s, 2, real_text("%10.4Lf", r.w0[static_cast<std::size_t>(s)]));
+    const real v = r.v0[static_cast<std::size_t>(s)];
+    const real w = r.w0[static_cast<std::size_t>(s)];
+    set_index_cell(*StringGrid_v0_w0, s, 0, s);
+    set_number_cell(*StringGrid_v0_w0, s, 1, real_text("%10.6Lf", v), v);
+    set_number_cell(*StringGrid_v0_w0, s, 2, real_text("%10.4Lf", w), w);
   }
   fit_columns(*StringGrid_v0_w0, 60);
   show_sites_matrix(*StringGrid_longterm, k, r.longterm);

@@ -115,6 +115,8 @@ void tform_prop::create_components() {
   StringGrid_eigenvec->setColumnWidth(0, 30);
   StringGrid_eigenvec->setColumnWidth(1, 80);
   StringGrid_eigenvec->setColumnWidth(2, 80);
+  set_grid_export(*StringGrid_eigenval, "Eigenvalue", "eigenvalues");
+  set_grid_export(*StringGrid_eigenvec, "Stage", "eigenvectors");
   grids->addWidget(StringGrid_eigenval, 5);
   grids->addWidget(StringGrid_eigenvec, 3);
   eigen_layout->addLayout(grids, 1);
@@ -203,11 +205,13 @@ void tform_prop::eigenvalues(const dominant_eigen& d) {
   size_grid(*StringGrid_eigenval, n + 1, 5);
   for (int32_t k = 1; k <= n; ++k) {
     const complex_real z = d.values.values[static_cast<std::size_t>(k)];
-    set_cell(*StringGrid_eigenval, k, 0, int_text("%3d", k));
-    set_cell(*StringGrid_eigenval, k, 1, real_text("%10.6Lf", modulus(z)));
-    set_cell(*StringGrid_eigenval, k, 2, real_text("%10.4Lf", z.re));
-    set_cell(*StringGrid_eigenval, k, 3, real_text("%10.4Lf", z.im));
-    set_cell(*StringGrid_eigenval, k, 4, real_text("%10.1Lf", argument_degrees(z)));
+    const real mod = modulus(z);
+    const real arg = argument_degrees(z);
+    set_number_cell(*StringGrid_eigenval, k, 0, int_text("%3d", k), k);
+    set_number_cell(*StringGrid_eigenval, k, 1, real_text("%10.6Lf", mod), mod);
+    set_number_cell(*StringGrid_eigenval, k, 2, real_text("%10.4Lf", z.re), z.re);
+    set_number_cell(*StringGrid_eigenval, k, 3, real_text("%10.4Lf", z.im), z.im);
+    set_number_cell(*StringGrid_eigenval, k, 4, real_text("%10.1Lf", arg), arg);
   }
   StringGrid_eigenval->resizeColumnsToContents();
   edit_lambda->setText(real_text("%10.6Lg", d.lambda));
@@ -221,9 +225,16 @@ void tform_prop::vectors(const stable_vectors& sv) {
   const int32_t n = eng().st.mats[static_cast<std::size_t>(matrix_)].size;
   size_grid(*StringGrid_eigenvec, n + 1, 3);
   for (int32_t k = 1; k <= n; ++k) {
-    set_cell(*StringGrid_eigenvec, k, 0, int_text("%3d", k));
-    set_cell(*StringGrid_eigenvec, k, 1, sv.ok() ? real_text("%10.4Lf", sv.v[static_cast<std::size_t>(k)]) : QString());
-    set_cell(*StringGrid_eigenvec, k, 2, sv.ok() ? real_text("%10.4Lf", sv.w[static_cast<std::size_t>(k)]) : QString());
+    set_number_cell(*StringGrid_eigenvec, k, 0, int_text("%3d", k), k);
+    if (!sv.ok()) {
+      set_cell(*StringGrid_eigenvec, k, 1, QString());
+      set_cell(*StringGrid_eigenvec, k, 2, QString());
+      continue;
+    }
+    const real v = sv.v[static_cast<std::size_t>(k)];
+    const real w = sv.w[static_cast<std::size_t>(k)];
+    set_number_cell(*StringGrid_eigenvec, k, 1, real_text("%10.4Lf", v), v);
+    set_number_cell(*StringGrid_eigenvec, k, 2, real_text("%10.4Lf", w), w);
   }
   StringGrid_eigenvec->resizeColumnsToContents();
   // Without a stable distribution the general computation has nothing to

@@ -49,6 +49,8 @@ sensitivity_components make_sensitivity_components(QWidget* dialog, const char* 
   c.StringGrid_elas = make_grid(dialog, "StringGrid_elas", 1, 50, 20);
   c.StringGrid_sens->setColumnWidth(0, 30);
   c.StringGrid_elas->setColumnWidth(0, 30);
+  set_grid_export(*c.StringGrid_sens, "row", "sensitivities");
+  set_grid_export(*c.StringGrid_elas, "row", "elasticities");
   layout->addWidget(c.StringGrid_sens, 3, 0, 1, 3);
   layout->addWidget(c.StringGrid_elas, 3, 3, 1, 3);
   layout->setRowStretch(3, 1);

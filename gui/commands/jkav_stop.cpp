@@ -11,6 +11,7 @@ constexpr int32_t time_panel_steps = 100;
 
 bool kav_stop_check::stop_requested(const progress& where) {
   window_.procproc();
+  window_.status_progress(where);
   if (window_.take_break()) {
     stopped_ = true;
     where_ = where;

@@ -2,8 +2,9 @@
 // steps of a long computation (a run, a parameter run, a Monte Carlo run,
 // an analysis that steps the model) the window handles its pending events,
 // so that it repaints and sees the break key; the break key stops the
-// computation; and a computation that counts time steps shows the time in
-// the time panel whenever it is a multiple of 100.
+// computation; a computation that counts time steps shows the time in
+// the time panel whenever it is a multiple of 100; and the progress goes
+// to the window's progress bar.
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,7 @@
 #include "jlandscape.h"
 #include "jmatrix_lifetable.h"
 #include "jspectrum.h"
+#include "jstop.h"
 
 namespace kav {
 
@@ -33,6 +34,9 @@ class kav_window : public graph_windows {
   virtual void status_traj(int32_t trajectory) = 0;
   // Handles the pending window events.
   virtual void procproc() = 0;
+  // The progress of a long computation, reported after procproc at every
+  // step it asks the stop check; the window shows it when it sees fit.
+  virtual void status_progress(const progress& /*where*/) {}
   // True once after the break key: the flag is cleared by asking.
   virtual bool take_break() = 0;
   // The transcript switch of notext.

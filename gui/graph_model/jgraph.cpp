@@ -68,11 +68,12 @@ void graph_points::clear() {
 graph_colour background_colour(const graph_data& g) {
   if (g.black_white) return white;
   if (g.white_black) return black;
+  if (g.light) return white;
   return palette[0];
 }
 
 graph_colour foreground_colour(const graph_data& g) {
-  if (g.black_white) return black;
+  if (g.black_white || (g.light && !g.white_black)) return black;
   return white;
 }
 
@@ -84,7 +85,17 @@ graph_colour var_color(const graph_data& g, int32_t var) {
 
 graph_colour y_colour(const graph_data& g, int32_t slot) {
   if (g.black_white || g.white_black) return foreground_colour(g);
-  return g.y_colours[slot];
+  return shown_colour(g, g.y_colours[slot]);
+}
+
+graph_colour shown_colour(const graph_data& g, graph_colour c) {
+  if (!g.light || g.black_white || g.white_black) return c;
+  // Luma (0..255) above which a colour is hard to see on white, and the
+  // luma it is darkened to, keeping its hue.
+  constexpr int32_t lightest = 140, darkened = 110;
+  const int32_t luma = (299 * c.r + 587 * c.g + 114 * c.b) / 1000;
+  if (luma <= lightest) return c;
+  return {c.r * darkened / luma, c.g * darkened / luma, c.b * darkened / luma};
 }
 
 int32_t y_slot_count(const graph_data& g) {
@@ -99,6 +110,10 @@ void reset_graph_data(const engine& e, graph_data& g) {
   kept.clear();
   graph_data fresh(std::move(kept));
   fresh.number = g.number;
+  // How the window shows its pictures is the user's choice, not the model's.
+  fresh.legend = g.legend;
+  fresh.axis_titles = g.axis_titles;
+  fresh.light = g.light;
   g = std::move(fresh);
   g.x_var = e.st.time_var;
   // The same first variables as the default text list.
@@ -110,6 +125,33 @@ void reset_graph_data(const engine& e, graph_data& g) {
   status(e, g);
   g.panels[0].clear();
   g.panels[6].clear();
+}
+
+namespace {
+// The names of the Y slots' variables, ", " between them.
+std::string y_names(const engine& e, const graph_data& g) {
+  std::string names;
+  for (int32_t k = 1; k <= graph_y_slots; ++k) {
+    if (g.y_vars[k] == 0) continue;
+    if (!names.empty()) names += ", ";
+    names += var_name(e, g.y_vars[k]);
+  }
+  return names;
+}
+}  // namespace
+
+void prepare_run_picture(const engine& e, graph_data& g) {
+  picture_titles& t = g.titles;
+  t = {};
+  if (g.distribution) {
+    t.x = y_names(e, g);
+    t.y = "frequency";
+  } else {
+    t.x = var_name(e, g.x_var);
+    t.y = y_names(e, g);
+  }
+  for (int32_t k = 1; k <= graph_y_slots; ++k) t.names[k] = var_name(e, g.y_vars[k]);
+  g.zoom = {};
 }
 
 void status_var(const engine& e, graph_data& g) {
@@ -149,6 +191,9 @@ void status_spec(const engine& e, graph_data& g, int32_t n, int32_t var) {
   g.panels[0] = "Log power spectrum " + std::to_string(n);
   g.panels[1] = "X: frequency";
   g.panels[2] = "Y: " + var_name(e, var);
+  g.titles = {"frequency", "log power", {}};
+  g.titles.names[1] = var_name(e, var);
+  g.zoom = {};
 }
 
 void status_correl(const engine& e, graph_data& g, int32_t lags, int32_t steps, int32_t x,
@@ -156,18 +201,27 @@ void status_correl(const engine& e, graph_data& g, int32_t lags, int32_t steps, 
   g.panels[0] = "Correlation " + std::to_string(lags) + " " + std::to_string(steps);
   g.panels[1] = "X: t";
   g.panels[2] = "Y: " + var_name(e, x) + "*" + var_name(e, y);
+  g.titles = {"lag", "covariance", {}};
+  g.titles.names[1] = var_name(e, x) + "*" + var_name(e, y);
+  g.zoom = {};
 }
 
 void status_life_table(graph_data& g, int32_t stage) {
   g.panels[0] = "Life table from stage " + std::to_string(stage);
   g.panels[1] = "X: age";
   g.panels[2] = "Y: l(x), m(x)";
+  g.titles = {"age", "l(x), m(x)", {}};
+  g.titles.names[1] = "l(x)";
+  g.titles.names[2] = "m(x)";
+  g.zoom = {};
 }
 
 void status_landscape(const engine& e, graph_data& g, int32_t x, int32_t y) {
   g.panels[0] = "Fitness landscape";
   g.panels[1] = "X: " + var_name(e, x);
   g.panels[2] = "Y: " + var_name(e, y);
+  g.titles = {var_name(e, x), var_name(e, y), {}};
+  g.zoom = {};
 }
 
 void status_regress(const engine& e, graph_data& g) {
@@ -220,6 +274,8 @@ void graph_window::gdistrib(const engine& e, int32_t n) {
 void graph_window::grisk(const risk_picture& risk) {
   data_.risk = risk;
   data_.panels[0] = "Viability";
+  data_.titles = {"abundance x", "probability", {}};
+  data_.zoom = {};
   picture(graph_kind::risk, 0);
   show_status();
 }

@@ -113,6 +113,21 @@ struct risk_picture {
   std::vector<named_curve> curves;
 };
 
+// What a picture's axis titles and legend say, set with the picture: the
+// names of the variables a run draws, or what an analysis plots. names[k]
+// names Y slot k (curve k of a curve picture); an empty name has no entry.
+struct picture_titles {
+  std::string x, y;
+  std::array<std::string, graph_y_slots + 1> names{};
+};
+
+// The part of the picture the user zoomed to, in data values (positive on
+// a log axis); off shows the whole picture (or the fixed scales).
+struct graph_zoom {
+  bool on = false;
+  real x_min = 0, x_max = 1, y_min = 0, y_max = 1;
+};
+
 // Everything one graph window holds. The settings dialog and the graphics
 // commands edit the fields of the first block.
 struct graph_data {
@@ -143,6 +158,13 @@ struct graph_data {
   bool scatter = false;
   bool regression = false;
   std::string file_name;      // of the last saved picture
+  bool x_log = false;         // log10 axes: values <= 0 are not drawn
+  bool y_log = false;
+
+  // ---- how the window shows its pictures (kept by a new compilation) ------
+  bool legend = true;       // colour to variable, Monte Carlo marks
+  bool axis_titles = true;  // X and Y titles beside the tick labels
+  bool light = false;       // white background, dark colours (the classic look is navy)
 
   // ---- the points of the current or last run ------------------------------
   int32_t dt = 1;           // a point every dt steps
@@ -157,6 +179,8 @@ struct graph_data {
   real slope = 0, intercept = 0;            // of the last regression
   landscape_picture landscape;
   risk_picture risk;
+  picture_titles titles;
+  graph_zoom zoom;
 
   // ---- status panels 0..6 --------------------------------------------------
   std::array<std::string, 7> panels;
@@ -173,6 +197,9 @@ graph_colour var_color(const graph_data& g, int32_t var);
 // The colour a Y slot is drawn in: its Y colour, or the foreground in a
 // monochrome mode.
 graph_colour y_colour(const graph_data& g, int32_t slot);
+// A colour as the window's mode shows it: on the light background a light
+// colour (yellow, cyan, white, light grey) is darkened to stay visible.
+graph_colour shown_colour(const graph_data& g, graph_colour c);
 
 // ---- preparation and settings -------------------------------------------------
 
@@ -183,6 +210,12 @@ void reset_graph_data(const engine& e, graph_data& g);
 
 // The number of Y slots in use (the slots with a variable).
 int32_t y_slot_count(const graph_data& g);
+
+// Before a run or Monte Carlo run draws: the titles of its picture (X the
+// X variable, or the variables' values for a distribution; Y the
+// variables, or "frequency"), and the zoom off, so that the new picture
+// shows all its data.
+void prepare_run_picture(const engine& e, graph_data& g);
 
 // ---- status panels ------------------------------------------------------------
 

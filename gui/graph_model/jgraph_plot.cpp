@@ -28,15 +28,18 @@ int32_t round_pixel(real p) {
 }
 
 // The smallest and largest finite values seen; infinite and undefined
-// values (an escaped trajectory) cannot be scaled and are left out.
+// values (an escaped trajectory) cannot be scaled and are left out, and so
+// are values <= 0 on a log axis.
 struct range {
+  bool positive_only = false;
   real min = std::numeric_limits<real>::infinity();
   real max = -std::numeric_limits<real>::infinity();
   void add(real v) {
-    if (!std::isfinite(v)) return;
+    if (!std::isfinite(v) || (positive_only && !(v > 0))) return;
     min = std::min(min, v);
     max = std::max(max, v);
   }
+  bool empty() const { return min > max; }
 };
 
 void add_values(range& r, const std::vector<real>& values, int32_t first, int32_t n) {
@@ -92,6 +95,55 @@ int32_t plot_frame::px(real u) const { return round_pixel(u * (width - left - ri
 
 int32_t plot_frame::py(real v) const { return round_pixel((1 - v) * (height - top - bottom) + top); }
 
+real picture_bounds::log_position(real value, real min, real max) {
+  if (!(value > 0)) return std::numeric_limits<real>::quiet_NaN();
+  const real low = std::log10(min);
+  return (std::log10(value) - low) / (std::log10(max) - low);
+}
+
+real picture_bounds::x_at(real u) const {
+  if (!x_log) return x_min + u * (x_max - x_min);
+  const real low = std::log10(x_min);
+  return std::pow(real{10}, low + u * (std::log10(x_max) - low));
+}
+
+real picture_bounds::y_at(real v) const {
+  if (!y_log) return y_min + v * (y_max - y_min);
+  const real low = std::log10(y_min);
+  return std::pow(real{10}, low + v * (std::log10(y_max) - low));
+}
+
+axis_mapping::axis_mapping(real min, real max, bool log)
+    : log_(log), min_(min), low_(log ? std::log10(min) : min), span_(log ? std::log10(max) - low_ : max - min) {}
+
+real axis_mapping::at(real value) const {
+  if (!log_) return (value - min_) / span_;
+  if (!(value > 0)) return std::numeric_limits<real>::quiet_NaN();
+  return (std::log10(value) - low_) / span_;
+}
+
+bool picture_bounds::drawable(real x, real y) const {
+  return std::isfinite(x) && std::isfinite(y) && (!x_log || x > 0) && (!y_log || y > 0);
+}
+
+void widen_log_range(real& min, real& max) {
+  if (!(max > 0) || !std::isfinite(max)) {
+    min = 1;
+    max = 10;
+    return;
+  }
+  if (!(min > 0) || !std::isfinite(min) || min > max) min = max / 10;
+  if (min == max) {
+    min /= 10;
+    max *= 10;
+  }
+  // A decade either side of the largest or smallest real is out of range.
+  if (!(min > 0) || !std::isfinite(max)) {
+    min = 1;
+    max = 10;
+  }
+}
+
 void widen_range(real& min, real& max) {
   if (!std::isfinite(min) || !std::isfinite(max) || min > max) min = max = 0;
   if (min == max) {
@@ -108,6 +160,16 @@ int32_t first_point(const graph_data& g, graph_kind kind) {
   return skip;
 }
 
+namespace {
+// A fixed scale on an axis: its ends, with a Min <= 0 on a log axis
+// replaced by the smallest positive value drawn.
+void fix_scale(const graph_scale& scale, bool log, const range& data, real& min, real& max) {
+  min = scale.min;
+  max = scale.max;
+  if (log && !(min > 0) && !data.empty() && data.min < max) min = data.min;
+}
+}  // namespace
+
 picture_bounds bounds_of(const graph_data& g, graph_kind kind, int32_t n) {
   picture_bounds b;
   if (kind == graph_kind::landscape) {
@@ -116,15 +178,51 @@ picture_bounds bounds_of(const graph_data& g, graph_kind kind, int32_t n) {
     b = {g.risk.x_min, g.risk.x_max, 0, 1};
   } else {
     range xr, yr;
+    xr.positive_only = g.x_log;
+    yr.positive_only = g.y_log;
     n = std::clamp(n, -1, graph_point_capacity - 1);
     data_ranges(g, kind, n, xr, yr);
-    b = {xr.min, xr.max, yr.min, yr.max};
-    if (g.x_scale.fixed) b.x_min = g.x_scale.min, b.x_max = g.x_scale.max;
-    if (g.y_scale.fixed) b.y_min = g.y_scale.min, b.y_max = g.y_scale.max;
+    b = {xr.min, xr.max, yr.min, yr.max, g.x_log, g.y_log};
+    if (g.x_scale.fixed) fix_scale(g.x_scale, g.x_log, xr, b.x_min, b.x_max);
+    if (g.y_scale.fixed) fix_scale(g.y_scale, g.y_log, yr, b.y_min, b.y_max);
   }
-  widen_range(b.x_min, b.x_max);
-  widen_range(b.y_min, b.y_max);
+  if (g.zoom.on) {
+    b.x_min = g.zoom.x_min, b.x_max = g.zoom.x_max;
+    b.y_min = g.zoom.y_min, b.y_max = g.zoom.y_max;
+  }
+  if (b.x_log)
+    widen_log_range(b.x_min, b.x_max);
+  else
+    widen_range(b.x_min, b.x_max);
+  if (b.y_log)
+    widen_log_range(b.y_min, b.y_max);
+  else
+    widen_range(b.y_min, b.y_max);
   return b;
+}
+
+int64_t log_left_out(const graph_data& g, graph_kind kind, int32_t n) {
+  if (!g.x_log && !g.y_log) return 0;
+  if (kind == graph_kind::none || kind == graph_kind::landscape || kind == graph_kind::risk) return 0;
+  n = std::clamp(n, -1, graph_point_capacity - 1);
+  const graph_points& p = g.points;
+  int32_t first = first_point(g, kind);
+  int32_t slots = graph_y_slots;
+  if (kind == graph_kind::curve) slots = std::clamp(g.curves, 1, graph_y_slots);
+  // A distribution draws classes first_class .. n - 1, and an empty class
+  // has no bar on any axis.
+  const bool distribution = kind == graph_kind::distribution;
+  if (distribution) first = std::max(g.first_class, 0), n -= 1;
+  int64_t count = 0;
+  for (int32_t k = 1; k <= slots; ++k) {
+    if (kind != graph_kind::curve && g.y_vars[k] == 0) continue;
+    for (int32_t i = first; i <= n; ++i) {
+      const real x = p.x[at(i)], y = p.y[k][at(i)];
+      if (distribution && !(y > 0)) continue;
+      if ((g.x_log && x <= 0) || (g.y_log && !distribution && y <= 0)) ++count;
+    }
+  }
+  return count;
 }
 
 // ---- distributions ------------------------------------------------------------

@@ -29,11 +29,23 @@ struct plot_frame {
   int32_t py(real v) const;
 };
 
-// The data bounds of a picture; max > min on both axes.
+// The data bounds of a picture; max > min on both axes, and min > 0 on a
+// log axis. u and v place a value in the unit square, linearly or by its
+// log10; a value <= 0 on a log axis has no place (NaN). x_at and y_at are
+// their inverses.
 struct picture_bounds {
   real x_min = 0, x_max = 1, y_min = 0, y_max = 1;
-  real u(real x) const { return (x - x_min) / (x_max - x_min); }
-  real v(real y) const { return (y - y_min) / (y_max - y_min); }
+  bool x_log = false, y_log = false;
+  real u(real x) const { return x_log ? log_position(x, x_min, x_max) : (x - x_min) / (x_max - x_min); }
+  real v(real y) const { return y_log ? log_position(y, y_min, y_max) : (y - y_min) / (y_max - y_min); }
+  real x_at(real u) const;
+  real y_at(real v) const;
+  // Whether a point can be drawn: both values finite, and positive on a log
+  // axis.
+  bool drawable(real x, real y) const;
+
+ private:
+  static real log_position(real value, real min, real max);
 };
 
 // A range whose ends are equal (or that is empty, or not finite) widened
@@ -41,11 +53,34 @@ struct picture_bounds {
 // with Min = Max is widened the same way.
 void widen_range(real& min, real& max);
 
-// The bounds of g's picture of that kind over points first..n: the fixed
-// scales, or the smallest and largest values drawn (Monte Carlo pictures
-// include the minima and maxima with Min Max and mean +- spread with
-// 2 sigma; a landscape uses its parameter ranges).
+// One axis of picture_bounds with its logarithms taken once: the same
+// positions as u or v, for the thousands of points of a picture.
+struct axis_mapping {
+  axis_mapping(real min, real max, bool log);
+  real at(real value) const;
+
+ private:
+  bool log_;
+  real min_, low_, span_;
+};
+
+// A log axis's range made drawable: min <= 0 becomes max / 10, equal ends
+// a decade either side, a range with no positive end 1 .. 10.
+void widen_log_range(real& min, real& max);
+
+// The bounds of g's picture of that kind over points first..n: the zoomed
+// part when zoomed, else the fixed scales, or the smallest and largest
+// values drawn (Monte Carlo pictures include the minima and maxima with
+// Min Max and mean +- spread with 2 sigma; a landscape uses its parameter
+// ranges). On a log axis only positive values count, and a fixed Min <= 0
+// becomes the smallest positive value drawn. Landscapes and viability
+// pictures keep linear axes.
 picture_bounds bounds_of(const graph_data& g, graph_kind kind, int32_t n);
+
+// How many values of points first..n a log axis leaves out (<= 0): the X
+// values and each Y slot's values (a curve picture's curves) that would be
+// drawn on a linear axis.
+int64_t log_left_out(const graph_data& g, graph_kind kind, int32_t n);
 
 // The first point a picture of that kind is scaled by: skip; at least 1
 // for a scatter plot, whose point 0 is not drawn; 0 for a curve.

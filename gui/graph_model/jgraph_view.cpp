@@ -102,6 +102,7 @@ void graph_run_view::run_start(engine& e, const run_record& r) {
   take_shown();
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_data& g = shown_[w]->data();
+    prepare_run_picture(e, g);
     status_run(g, r.steps);
     g.point_count = 0;
     if (g.distribution) {
@@ -170,6 +171,7 @@ void graph_carlo_view::carlo_start(engine& e, const carlo_result& result) {
   reached_ = 0;
   for (int32_t w = 0; w < shown_nb_; ++w) {
     graph_data& g = shown_[w]->data();
+    prepare_run_picture(e, g);
     status_carlo(g, result.request.steps, result.request.trajectories);
     g.point_count = 0;
     if (g.distribution) {

@@ -2,22 +2,30 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QRubberBand>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSvgGenerator>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include "ggraph_draw.h"
 #include "jengine.h"
 #include "jwhole_output.h"
+#include "jgraph_axes.h"
 #include "jgraph_plot.h"
 #include "jsymb.h"
 #include "jstatus_panel.h"
@@ -26,11 +34,17 @@
 namespace kav {
 
 namespace {
-// Design geometry of graph window 1 (scaled to the screen); window n > 1
-// stands n x 20 pixels up and to the left of it.
+// Design geometry of graph window 1 (scaled to the screen). Window n > 1
+// stands (n - 1) x 24 pixels up and to the left of it, the text windows'
+// step, so that each shows its status bar and right edge below the next;
+// up, since window 1 reaches nearly to the bottom of the screen.
 const QRect graph_window_design(518, 143, 500, 571);
-constexpr int graph_window_shift = 20;
+constexpr int graph_window_shift = 24;
 constexpr int status_widths[6] = {140, 60, 120, 60, 60, 16};
+// A dragged rectangle smaller than this (in pixels, each way) is a click.
+constexpr int smallest_zoom_rect = 4;
+// What the zoom actions and keys do to the frame's width and height.
+constexpr real zoom_step = 0.8L;
 
 QString to_qstring(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -40,7 +54,48 @@ QColor qcolour(graph_colour c) { return QColor(c.r, c.g, c.b); }
 graph_surface::graph_surface(tform_graph& window) : QWidget(&window), window_(window) {
   setObjectName(QStringLiteral("PaintBox1"));
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
 }
+
+void graph_surface::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !window_.plot_rect().contains(event->position().toPoint())) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  band_origin_ = event->position().toPoint();
+  if (band_ == nullptr) band_ = new QRubberBand(QRubberBand::Rectangle, this);
+  band_->setGeometry(QRect(band_origin_, QSize()));
+  band_->show();
+}
+
+void graph_surface::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  window_.show_cursor_value(at);
+  if (band_ != nullptr && band_->isVisible())
+    band_->setGeometry(QRect(band_origin_, at).normalized() & window_.plot_rect());
+}
+
+void graph_surface::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || band_ == nullptr || !band_->isVisible()) {
+    QWidget::mouseReleaseEvent(event);
+    return;
+  }
+  band_->hide();
+  window_.zoom_to_rect(QRect(band_origin_, event->position().toPoint()).normalized());
+}
+
+void graph_surface::wheelEvent(QWheelEvent* event) {
+  const real notches = event->angleDelta().y() / 120.0L;
+  if (notches != 0) window_.zoom_about_point(event->position().toPoint(), wheel_zoom_factor(notches));
+  event->accept();
+}
+
+void graph_surface::leaveEvent(QEvent* event) {
+  window_.show_cursor_value(QPoint(-1, -1));
+  QWidget::leaveEvent(event);
+}
+
+void graph_surface::contextMenuEvent(QContextMenuEvent* event) { window_.view_menu().exec(event->globalPos()); }
 
 void graph_surface::paintEvent(QPaintEvent* event) { window_.repaint1(event); }
 
@@ -57,7 +112,7 @@ tform_graph::tform_graph(int32_t number, const engine& e) : engine_(e) {
   create_actions();
   create_status_bar();
   place_window(*this, graph_window_design);
-  if (number > 1) move(pos() - QPoint(number * graph_window_shift, number * graph_window_shift));
+  if (number > 1) move(pos() - QPoint((number - 1) * graph_window_shift, (number - 1) * graph_window_shift));
 
   // The bitmap takes the surface's size as the window is laid out now.
   layout()->activate();
@@ -94,10 +149,20 @@ void tform_graph::create_actions() {
   connect(graphset, &QAction::triggered, this, &tform_graph::graphsetExecute);
   connect(graph_clear, &QAction::triggered, this, &tform_graph::graph_clear_buttonClick);
 
+  create_view_actions();
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->addActions({file_save, file_saveas});
   file->addSeparator();
   file->addAction(fileexit);
+  menuBar()->addMenu(QStringLiteral("&Edit"))->addAction(edit_copy);
+  view_menu_ = menuBar()->addMenu(QStringLiteral("&View"));
+  view_menu_->addActions({zoom_in, zoom_out, zoom_reset});
+  view_menu_->addSeparator();
+  view_menu_->addActions({log_x, log_y});
+  view_menu_->addSeparator();
+  view_menu_->addActions({show_legend, show_titles, light_theme});
+  view_menu_->addSeparator();
+  view_menu_->addAction(edit_copy);
   menuBar()->addMenu(QStringLiteral("&Settings"))->addAction(graphset);
   menuBar()->addMenu(QStringLiteral("Cl&ear"))->addAction(graph_clear);
 
@@ -109,6 +174,48 @@ void tform_graph::create_actions() {
   tools->addAction(graphset);
   tools->addSeparator();
   tools->addAction(graph_clear);
+  tools->addSeparator();
+  tools->addActions({zoom_reset, light_theme});
+}
+
+void tform_graph::create_view_actions() {
+  const auto action = [this](const QString& text, const QKeySequence& keys, auto slot) {
+    auto* a = new QAction(text, this);
+    a->setShortcut(keys);
+    connect(a, &QAction::triggered, this, slot);
+    addAction(a);
+    return a;
+  };
+  const auto toggle = [this](const QString& text, auto slot) {
+    auto* a = new QAction(text, this);
+    a->setCheckable(true);
+    connect(a, &QAction::toggled, this, slot);
+    return a;
+  };
+  edit_copy = action(QStringLiteral("&Copy picture"), QKeySequence::Copy, [this] { copy_picture(); });
+  zoom_in = action(QStringLiteral("Zoom &in"), QKeySequence::ZoomIn,
+                   [this] { zoom_about_point(plot_rect().center(), zoom_step); });
+  zoom_out = action(QStringLiteral("Zoom &out"), QKeySequence::ZoomOut,
+                    [this] { zoom_about_point(plot_rect().center(), 1 / zoom_step); });
+  zoom_reset = action(QStringLiteral("&Reset zoom"), QKeySequence(Qt::Key_Home), [this] { reset_zoom(); });
+  zoom_reset->setToolTip(QStringLiteral("Reset zoom (Home)"));
+  log_x = toggle(QStringLiteral("Log &X axis"), [this](bool on) { set_log_axes(on, data().y_log); });
+  log_y = toggle(QStringLiteral("Log &Y axis"), [this](bool on) { set_log_axes(data().x_log, on); });
+  show_legend = toggle(QStringLiteral("&Legend"), [this](bool on) { set_legend(on); });
+  show_titles = toggle(QStringLiteral("Axis &titles"), [this](bool on) { set_axis_titles(on); });
+  light_theme = toggle(QStringLiteral("Lig&ht theme"), [this](bool on) { set_light_theme(on); });
+  light_theme->setToolTip(QStringLiteral("Light theme (the classic look is navy)"));
+  sync_view_actions();
+}
+
+void tform_graph::sync_view_actions() {
+  const graph_data& g = data();
+  const std::pair<QAction*, bool> states[] = {{log_x, g.x_log}, {log_y, g.y_log}, {show_legend, g.legend},
+                                              {show_titles, g.axis_titles}, {light_theme, g.light}};
+  for (const auto& [a, on] : states) {
+    const QSignalBlocker quiet(a);
+    a->setChecked(on);
+  }
 }
 
 void tform_graph::create_status_bar() {
@@ -129,6 +236,7 @@ void tform_graph::create_status_bar() {
 
 void tform_graph::init_graph() {
   reset_graph_data(engine_, data());
+  sync_view_actions();
   file_save->setEnabled(true);
   file_saveas->setEnabled(true);
   graphset->setEnabled(true);
@@ -269,6 +377,115 @@ void tform_graph::closeEvent(QCloseEvent* event) {
   const bool was_shown = isVisible();
   QMainWindow::closeEvent(event);
   if (was_shown) emit graph_hidden(data().number);
+}
+
+void tform_graph::copy_picture() { QGuiApplication::clipboard()->setImage(picture_to_save()); }
+
+// ---- the view ------------------------------------------------------------------------------
+
+void tform_graph::redraw_view() {
+  efface();
+  const graph_data& g = data();
+  if (g.kind != graph_kind::none) draw(g.kind, g.shown_points);
+  // The point under a cursor that has not moved now has other values.
+  if (PaintBox1->underMouse()) show_cursor_value(PaintBox1->mapFromGlobal(QCursor::pos()));
+}
+
+int32_t tform_graph::shown_label_points() const {
+  return surface_has_bitmap_size() ? bitmap_label_points() : window_label_points();
+}
+
+QRect tform_graph::plot_rect() const {
+  const graph_data& g = data();
+  const plot_frame f = picture_frame(PaintBox1->size(), shown_label_points(), g, g.kind, g.shown_points);
+  return {QPoint(f.px(0), f.py(1)), QPoint(f.px(1), f.py(0))};
+}
+
+picture_bounds tform_graph::shown_bounds() const { return bounds_of(data(), data().kind, data().shown_points); }
+
+namespace {
+// The unit-square position of a surface point in the plot `rect`.
+real unit_across(const QRect& rect, QPoint at) {
+  return static_cast<real>(at.x() - rect.left()) / std::max(rect.width() - 1, 1);
+}
+real unit_up(const QRect& rect, QPoint at) {
+  return static_cast<real>(rect.bottom() - at.y()) / std::max(rect.height() - 1, 1);
+}
+}  // namespace
+
+QString tform_graph::cursor_value(QPoint at) const {
+  if (data().kind == graph_kind::none) return {};
+  const QRect rect = plot_rect();
+  if (!rect.contains(at)) return {};
+  return QString::fromStdString(cursor_text(shown_bounds(), unit_across(rect, at), unit_up(rect, at)));
+}
+
+// The value stands in the status bar in place of the panels while the
+// cursor is over the plot: a panel of its own would make the bar, and so
+// the window and its picture, wider than designed.
+void tform_graph::show_cursor_value(QPoint at) {
+  const QString text = cursor_value(at);
+  if (text.isEmpty())
+    statusBar()->clearMessage();
+  else
+    statusBar()->showMessage(text);
+}
+
+QString tform_graph::cursor_panel() const { return statusBar()->currentMessage(); }
+
+bool tform_graph::zoom_about_point(QPoint at, real factor) {
+  if (data().kind == graph_kind::none) return false;
+  const QRect rect = plot_rect();
+  const real u = std::clamp(unit_across(rect, at), real{0}, real{1});
+  const real v = std::clamp(unit_up(rect, at), real{0}, real{1});
+  if (!zoom_about(shown_bounds(), u, v, factor, data().zoom)) return false;
+  redraw_view();
+  return true;
+}
+
+bool tform_graph::zoom_to_rect(const QRect& wanted) {
+  if (data().kind == graph_kind::none) return false;
+  const QRect rect = plot_rect();
+  const QRect inside = wanted.normalized() & rect;
+  if (inside.width() < smallest_zoom_rect || inside.height() < smallest_zoom_rect) return false;
+  if (!zoom_to(shown_bounds(), unit_across(rect, inside.topLeft()), unit_up(rect, inside.bottomRight()),
+               unit_across(rect, inside.bottomRight()), unit_up(rect, inside.topLeft()), data().zoom))
+    return false;
+  redraw_view();
+  return true;
+}
+
+void tform_graph::reset_zoom() {
+  if (!data().zoom.on) return;
+  data().zoom = {};
+  redraw_view();
+}
+
+// A zoom is in the values of the axes as they were: a new axis starts whole.
+void tform_graph::set_log_axes(bool x_log, bool y_log) {
+  data().x_log = x_log;
+  data().y_log = y_log;
+  data().zoom = {};
+  sync_view_actions();
+  redraw_view();
+}
+
+void tform_graph::set_legend(bool on) {
+  data().legend = on;
+  sync_view_actions();
+  redraw_view();
+}
+
+void tform_graph::set_axis_titles(bool on) {
+  data().axis_titles = on;
+  sync_view_actions();
+  redraw_view();
+}
+
+void tform_graph::set_light_theme(bool on) {
+  data().light = on;
+  sync_view_actions();
+  redraw_view();
 }
 
 // ---- saving ----------------------------------------------------------------------------

@@ -1,6 +1,14 @@
 // A graph window of kav (tform_graph, caption "GRAPHICS <n>"): the drawing
-// surface PaintBox1, a status bar of seven panels, a toolbar and menus to
-// save, to open the graph settings and to clear.
+// surface PaintBox1, a status bar of seven panels (the value under the
+// cursor in their place while it is over the plot), a toolbar and menus to save, to copy the picture, to open the
+// graph settings and to clear, and a View menu (also the surface's context
+// menu) for the legend, the axis titles, log axes, zoom and the light
+// theme.
+//
+// The mouse wheel zooms about the cursor, a rectangle dragged with the left
+// button zooms to it, and Home (View > Reset zoom) shows the whole picture
+// again. A zoom, a log axis, the legend and the theme redraw the last
+// picture alone (pictures superimposed before it are erased).
 //
 // Every picture is drawn into the off-screen bitmap, a QImage made with the
 // surface's size when the window is created and kept at that size. While
@@ -19,9 +27,11 @@
 #include <functional>
 
 #include "jgraph.h"
+#include "jgraph_plot.h"
 
 class QAction;
 class QLabel;
+class QRubberBand;
 
 namespace kav {
 
@@ -37,9 +47,17 @@ class graph_surface final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   tform_graph& window_;
+  QRubberBand* band_ = nullptr;
+  QPoint band_origin_;
 };
 
 class tform_graph final : public QMainWindow, public graph_window {
@@ -71,6 +89,30 @@ class tform_graph final : public QMainWindow, public graph_window {
   void graphsetExecute();
   // Hides the window; it no longer counts as shown.
   void fileexitExecute();
+  // Puts the picture every save writes on the clipboard.
+  void copy_picture();
+
+  // ---- the view: zoom, log axes, legend, titles, theme ----------------------
+  // Zooms by `factor` (< 1 in, > 1 out) about the surface point `at`; false
+  // when there is no picture or the zoom would be too deep.
+  bool zoom_about_point(QPoint at, real factor);
+  // Zooms to the surface rectangle (its part inside the plot); false when
+  // it is smaller than 4 x 4 pixels or too deep.
+  bool zoom_to_rect(const QRect& rect);
+  void reset_zoom();
+  void set_log_axes(bool x_log, bool y_log);
+  void set_legend(bool on);
+  void set_axis_titles(bool on);
+  void set_light_theme(bool on);
+  // The plot area and the bounds of the picture the surface shows now.
+  QRect plot_rect() const;
+  picture_bounds shown_bounds() const;
+  // The status text of the surface point `at` (empty outside the plot).
+  QString cursor_value(QPoint at) const;
+  // Shows it in the status bar (the panels come back outside the plot).
+  void show_cursor_value(QPoint at);
+  QString cursor_panel() const;
+  QMenu& view_menu() { return *view_menu_; }
 
   // In batch mode a picture is saved under its name, without a dialog.
   void set_batch_mode(bool on) { batch_mode_ = on; }
@@ -94,6 +136,9 @@ class tform_graph final : public QMainWindow, public graph_window {
   // pictures are superimposed.
   QImage picture_to_save() const;
   QString status_panel(int panel) const;
+  QAction& light_theme_action() { return *light_theme; }
+  QAction& reset_zoom_action() { return *zoom_reset; }
+  QAction& copy_action() { return *edit_copy; }
   QWidget& surface() { return *PaintBox1; }
 
   // The surface's paint and resize handlers.
@@ -110,7 +155,13 @@ class tform_graph final : public QMainWindow, public graph_window {
 
  private:
   void create_actions();
+  void create_view_actions();
   void create_status_bar();
+  // The actions' check marks from data() (after a compilation).
+  void sync_view_actions();
+  // Erases and draws the last picture again with the view as it is now.
+  void redraw_view();
+  int32_t shown_label_points() const;
   void draw_into(QImage& image, int32_t label_points, const graph_data& g, graph_kind kind,
                  int32_t n) const;
   bool surface_has_bitmap_size() const;
@@ -129,6 +180,16 @@ class tform_graph final : public QMainWindow, public graph_window {
   QAction* fileexit = nullptr;
   QAction* graphset = nullptr;
   QAction* graph_clear = nullptr;
+  QAction* edit_copy = nullptr;
+  QAction* zoom_in = nullptr;
+  QAction* zoom_out = nullptr;
+  QAction* zoom_reset = nullptr;
+  QAction* show_legend = nullptr;
+  QAction* show_titles = nullptr;
+  QAction* log_x = nullptr;
+  QAction* log_y = nullptr;
+  QAction* light_theme = nullptr;
+  QMenu* view_menu_ = nullptr;
 
   QImage bitmap_;       // the off-screen bitmap, of the first surface size
   QImage resized_;      // the surface's own image while its size differs

@@ -7,17 +7,16 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
+#include "jgraph_axes.h"
+#include "jgraph_legend.h"
 #include "jgraph_plot.h"
-#include "jmath_scale.h"
 
 namespace kav {
 
 namespace {
 
-// Ticks drawn per axis at most: a fixed scale far wider than its data can
-// ask for no more.
-constexpr int32_t max_ticks = 1000;
 // Tick length and label offsets, in units of the plot square.
 constexpr real tick_length = 0.01L;
 constexpr real x_label_drop = 0.01L;
@@ -26,6 +25,17 @@ constexpr real y_label_rise = 0.02L;
 // drawing the left margin may take for long labels.
 constexpr int y_label_gap = 4;
 constexpr int widest_left_margin_share = 3;
+// The bottom margin holds the X labels and the X title, the top one the
+// legend, each within a third of the height.
+constexpr int highest_bottom_margin_share = 3;
+constexpr int highest_top_margin_share = 3;
+// The legend: the length of an entry's sample, the space between the
+// sample and its text and between two entries, in pixels.
+constexpr int legend_sample = 18;
+constexpr int legend_sample_gap = 4;
+constexpr int legend_entry_gap = 14;
+// A regression line on a log axis is a curve of this many pieces.
+constexpr int regression_pieces = 200;
 // Radii of the Monte Carlo and scatter circles and of the landscape's
 // current point, and the offset of a level's label.
 constexpr real mark_radius = 0.004L;
@@ -47,9 +57,19 @@ struct canvas {
   bool vector;
   bool stamps;  // circles are stamped (an image drawn untransformed)
   mutable circle_stamp circles{};
+  axis_mapping across{bounds.x_min, bounds.x_max, bounds.x_log};
+  axis_mapping up{bounds.y_min, bounds.y_max, bounds.y_log};
 
   QPoint unit(real u, real v) const { return {frame.px(u), frame.py(v)}; }
-  QPoint data(real x, real y) const { return unit(bounds.u(x), bounds.v(y)); }
+  QPoint data(real x, real y) const { return unit(across.at(x), up.at(y)); }
+  bool drawable(real x, real y) const { return bounds.drawable(x, y); }
+  QRect plot_rect() const { return {QPoint(frame.left, frame.top), QPoint(frame.px(1), frame.py(0))}; }
+  // A point of a bar or segment that may reach below a log axis: a value
+  // <= 0 stands just beyond the frame, which the clip removes.
+  QPoint reaching(real x, real y) const {
+    const real u = bounds.u(x), v = bounds.v(y);
+    return unit(std::isfinite(u) ? u : -0.05L, std::isfinite(v) ? v : -0.05L);
+  }
   void pen(graph_colour c) const { painter.setPen(QPen(qcolour(c), 0)); }
 
   void circle(real u, real v, real radius) const {
@@ -87,8 +107,6 @@ struct canvas {
     return font;
   }
 };
-
-bool finite_point(real x, real y) { return std::isfinite(x) && std::isfinite(y); }
 
 // One curve through the points: a single path in a vector drawing.
 void curve_path(const canvas& c, const std::vector<QPolygon>& pieces) {
@@ -260,7 +278,7 @@ mapped_curve map_curve(const canvas& c, const std::vector<real>& xs, const std::
   curve.points.reserve(std::max(n - first + 1, 0));
   curve.piece_starts.push_back(0);
   for (int32_t i = first; i <= n; ++i) {
-    if (finite_point(xs[at(i)], ys[at(i)]))
+    if (c.drawable(xs[at(i)], ys[at(i)]))
       curve.points.append(c.data(xs[at(i)], ys[at(i)]));
     else if (curve.piece_starts.back() != curve.points.size())
       curve.piece_starts.push_back(curve.points.size());
@@ -285,47 +303,147 @@ void points(const canvas& c, const mapped_curve& curve) {
   c.painter.drawPoints(pixels_by_rows(curve.points, raster_area(c.painter)));
 }
 
-// Ticks of one axis: fn(position in the unit square, value).
-template <typename Tick>
-void each_tick(real min, real max, Tick tick) {
-  const axis_ticks ticks = calcul_echelle(max, min);
-  for (int32_t k = 0; k < max_ticks; ++k) {
-    const real value = ticks.first + k * ticks.step;
-    const real position = (value - min) / (max - min);
-    if (position > 1) break;
-    if (position >= 0) tick(position, value);
-  }
-}
-
 void axes(const canvas& c) {
   if (!c.g.border) return;
   c.pen(foreground_colour(c.g));
   c.painter.drawPolyline(QPolygon({c.unit(0, 0), c.unit(1, 0), c.unit(1, 1), c.unit(0, 1),
                                    c.unit(0, 0)}));
   const real length = c.g.grid ? 1 : tick_length;
-  each_tick(c.bounds.x_min, c.bounds.x_max, [&](real u, real value) {
+  for (real value : tick_values(c.bounds.x_min, c.bounds.x_max, c.bounds.x_log)) {
+    const real u = c.bounds.u(value);
     c.painter.drawLine(c.unit(u, 0), c.unit(u, length));
     c.label(u, -x_label_drop, tick_label(value));
-  });
-  each_tick(c.bounds.y_min, c.bounds.y_max, [&](real v, real value) {
+  }
+  for (real value : tick_values(c.bounds.y_min, c.bounds.y_max, c.bounds.y_log)) {
+    const real v = c.bounds.v(value);
     c.painter.drawLine(c.unit(0, v), c.unit(length, v));
     c.y_label(v + y_label_rise, tick_label(value));
-  });
+  }
 }
 
-// The frame of a drawing whose left margin holds its widest Y label (up to
-// a third of the width): W/10 unless the labels need more.
-plot_frame frame_for_labels(const draw_target& target, const graph_data& g, const picture_bounds& bounds) {
-  plot_frame frame(target.size.width(), target.size.height());
-  if (!g.border) return frame;
-  const QFontMetrics metrics(canvas::label_font(target.label_points));
-  int widest = 0;
-  each_tick(bounds.y_min, bounds.y_max, [&](real, real value) {
-    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(tick_label(value))));
-  });
-  const int needed = widest + 2 * y_label_gap;
-  frame.left = std::max(frame.left, std::min(needed, target.size.width() / widest_left_margin_share));
-  return frame;
+// ---- layout: the frame inside the margins, the legend and the titles ----------
+
+// An entry of the legend where it is drawn: its sample's left end and its
+// text's baseline.
+struct placed_entry {
+  legend_entry entry;
+  QString text;
+  QPoint at;
+};
+
+// Everything a picture's layout depends on.
+struct picture_layout {
+  plot_frame frame{0, 0};
+  picture_bounds bounds;
+  std::vector<placed_entry> legend;
+  bool titles = false;
+};
+
+int sample_width(const legend_entry& entry) {
+  return entry.mark == legend_mark::note ? 0 : legend_sample + legend_sample_gap;
+}
+
+// The entries in rows from `left` to `right`, a new row when the next does
+// not fit; an entry wider than a row is elided. Returns the rows used.
+int place_legend(const QFontMetrics& metrics, const std::vector<legend_entry>& entries, int left,
+                 int right, std::vector<placed_entry>& placed) {
+  int x = left, row = 0;
+  for (const legend_entry& entry : entries) {
+    const int room = std::max(right - left - sample_width(entry), 1);
+    const QString text = metrics.elidedText(QString::fromStdString(entry.text), Qt::ElideRight, room);
+    const int width = sample_width(entry) + metrics.horizontalAdvance(text);
+    if (x > left && x + width > right) {
+      x = left;
+      ++row;
+    }
+    placed.push_back({entry, text, QPoint(x, y_label_gap + row * metrics.height() + metrics.ascent())});
+    x += width + legend_entry_gap;
+  }
+  return placed.empty() ? 0 : row + 1;
+}
+
+// The frame of a drawing whose margins hold what is drawn around the plot
+// (each at least as jgraph_plot's rule says): on the left the widest Y
+// label (up to a third of the width) and the Y title; below the X labels
+// and the X title; above the legend's rows.
+picture_layout layout_of(QSize size, int32_t label_points, const graph_data& g, graph_kind kind, int32_t n) {
+  picture_layout layout;
+  layout.bounds = bounds_of(g, kind, n);
+  plot_frame& frame = layout.frame = plot_frame(size.width(), size.height());
+  const QFontMetrics metrics(canvas::label_font(label_points));
+  layout.titles = g.border && g.axis_titles;
+  if (g.border) {
+    int widest = 0;
+    for (real value : tick_values(layout.bounds.y_min, layout.bounds.y_max, layout.bounds.y_log))
+      widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(tick_label(value))));
+    int needed = widest + 2 * y_label_gap;
+    if (layout.titles && !g.titles.y.empty()) needed += metrics.height() + y_label_gap;
+    frame.left = std::max(frame.left, std::min(needed, size.width() / widest_left_margin_share));
+  }
+  if (layout.titles && !g.titles.x.empty()) {
+    const int drop = static_cast<int>(std::ceil(x_label_drop * size.height()));
+    const int needed = drop + 2 * metrics.height() + y_label_gap;
+    frame.bottom = std::max(frame.bottom, std::min(needed, size.height() / highest_bottom_margin_share));
+  }
+  const int rows = place_legend(metrics, legend_of(g, kind, n), frame.left, frame.px(1), layout.legend);
+  if (rows > 0)
+    frame.top = std::max(frame.top, std::min(rows * metrics.height() + 2 * y_label_gap,
+                                              size.height() / highest_top_margin_share));
+  return layout;
+}
+
+void legend_sample_mark(const canvas& c, const legend_entry& entry, QPoint at, int ascent) {
+  const int middle = at.y() - ascent / 3;
+  const QPoint centre(at.x() + legend_sample / 2, middle);
+  const int half = std::max(2, ascent / 3);
+  c.pen(entry.colour);
+  switch (entry.mark) {
+    case legend_mark::line: c.painter.drawLine(at.x(), middle, at.x() + legend_sample - 1, middle); break;
+    case legend_mark::dot: c.painter.drawRect(QRect(centre - QPoint(1, 1), QSize(2, 2))); break;
+    case legend_mark::cross:
+      c.painter.drawLine(centre - QPoint(half, 0), centre + QPoint(half, 0));
+      c.painter.drawLine(centre - QPoint(0, half), centre + QPoint(0, half));
+      break;
+    case legend_mark::circle: c.painter.drawEllipse(centre, half, half); break;
+    case legend_mark::bar: c.painter.drawRect(QRect(centre - QPoint(half, half), QSize(2 * half, 2 * half))); break;
+    case legend_mark::note: break;
+  }
+}
+
+void legend(const canvas& c, const std::vector<placed_entry>& placed) {
+  if (placed.empty()) return;
+  const QFont font = canvas::label_font(c.label_points);
+  c.painter.setFont(font);
+  const QFontMetrics metrics(font);
+  for (const placed_entry& p : placed) {
+    legend_sample_mark(c, p.entry, p.at, metrics.ascent());
+    c.pen(foreground_colour(c.g));
+    c.painter.drawText(p.at.x() + sample_width(p.entry), p.at.y(), p.text);
+  }
+}
+
+// The X title centred under the X labels, the Y title turned to read
+// upwards left of the Y labels; each elided to the frame's length.
+void axis_titles(const canvas& c) {
+  const picture_titles& t = c.g.titles;
+  const QFont font = canvas::label_font(c.label_points);
+  c.painter.setFont(font);
+  const QFontMetrics metrics(font);
+  c.pen(foreground_colour(c.g));
+  const int across = c.frame.px(1) - c.frame.px(0), up = c.frame.py(0) - c.frame.py(1);
+  if (!t.x.empty()) {
+    const QString x = metrics.elidedText(QString::fromStdString(t.x), Qt::ElideRight, across);
+    const int baseline = c.unit(0, -x_label_drop).y() + metrics.height() + metrics.ascent();
+    c.painter.drawText(c.frame.px(0) + (across - metrics.horizontalAdvance(x)) / 2, baseline, x);
+  }
+  if (!t.y.empty()) {
+    const QString y = metrics.elidedText(QString::fromStdString(t.y), Qt::ElideRight, up);
+    c.painter.save();
+    c.painter.translate(y_label_gap + metrics.ascent(), c.frame.py(0) - (up - metrics.horizontalAdvance(y)) / 2);
+    c.painter.rotate(-90);
+    c.painter.drawText(0, 0, y);
+    c.painter.restore();
+  }
 }
 
 void trajectories(const canvas& c, int32_t n) {
@@ -359,9 +477,10 @@ void distribution(const canvas& c, int32_t n) {
     c.pen(y_colour(c.g, s));
     for (int32_t k = std::max(c.g.first_class, 0); k < n; ++k) {
       const real f = p.y[s][at(k)];
-      // An empty class has no bar, whatever the scale.
-      if (!(f > 0) || !(c.bounds.v(f) > 0)) continue;
-      const QPoint low = c.data(p.x[at(k)], 0), high = c.data(p.x[at(k + 1)], f);
+      // An empty class has no bar, whatever the scale; nor has a class at
+      // or left of 0 on a log X axis.
+      if (!(f > 0) || !(c.bounds.v(f) > 0) || !c.drawable(p.x[at(k)], f)) continue;
+      const QPoint low = c.reaching(p.x[at(k)], 0), high = c.data(p.x[at(k + 1)], f);
       c.painter.drawRect(QRect(low, high).normalized().adjusted(0, 0, -1, -1));
     }
   }
@@ -372,12 +491,14 @@ void carlo_marks(const canvas& c, int32_t slot, int32_t k) {
   const real x = p.x[at(k)], y = p.y[slot][at(k)];
   if (c.g.two_sigma) {
     const real sx = p.x_spread[at(k)], sy = p.y_spread[slot][at(k)];
-    c.painter.drawLine(c.data(x, y - sy), c.data(x, y + sy));
-    c.painter.drawLine(c.data(x - sx, y), c.data(x + sx, y));
+    if (c.drawable(x, y)) {
+      c.painter.drawLine(c.reaching(x, y - sy), c.reaching(x, y + sy));
+      c.painter.drawLine(c.reaching(x - sx, y), c.reaching(x + sx, y));
+    }
   }
   if (c.g.min_max) {
-    c.circle(c.bounds.u(p.x_min[at(k)]), c.bounds.v(p.y_min[slot][at(k)]), mark_radius);
-    c.circle(c.bounds.u(p.x_max[at(k)]), c.bounds.v(p.y_max[slot][at(k)]), mark_radius);
+    for (const auto& [mx, my] : {std::pair(p.x_min[at(k)], p.y_min[slot][at(k)]), std::pair(p.x_max[at(k)], p.y_max[slot][at(k)])})
+      if (c.drawable(mx, my)) c.circle(c.bounds.u(mx), c.bounds.v(my), mark_radius);
   }
 }
 
@@ -407,26 +528,52 @@ void scatter(const canvas& c, int32_t n) {
     if (c.g.y_vars[s] == 0) continue;
     c.pen(y_colour(c.g, s));
     for (int32_t i = 1; i <= n; ++i)
-      if (finite_point(p.x[at(i)], p.y[s][at(i)]))
+      if (c.drawable(p.x[at(i)], p.y[s][at(i)]))
         c.circle(c.bounds.u(p.x[at(i)]), c.bounds.v(p.y[s][at(i)]), mark_radius);
   }
 }
 
+// On a log axis the least-squares line of the values (the one panel 6
+// gives) is a curve: drawn through points spaced evenly across the frame,
+// left out where the line is <= 0 on a log Y axis.
+void logged_regression_line(const canvas& c, int32_t slot, int32_t n) {
+  const line_fit fit = regression_of(c.g, slot, n);
+  std::vector<QPolygon> pieces(1);
+  for (int i = 0; i <= regression_pieces; ++i) {
+    const real x = c.bounds.x_at(static_cast<real>(i) / regression_pieces);
+    const real y = fit.slope * x + fit.intercept;
+    if (c.drawable(x, y)) {
+      pieces.back().append(c.data(x, y));
+    } else if (!pieces.back().isEmpty()) {
+      pieces.emplace_back();
+    }
+  }
+  c.pen(y_colour(c.g, slot));
+  curve_path(c, pieces);
+}
+
 void regression_lines(const canvas& c, int32_t n) {
   if (!c.g.regression) return;
+  const bool logged = c.bounds.x_log || c.bounds.y_log;
+  if (logged) c.painter.setClipRect(c.plot_rect());
   for (int32_t s = 1; s <= graph_y_slots; ++s) {
     if (c.g.y_vars[s] == 0) continue;
+    if (logged) {
+      logged_regression_line(c, s, n);
+      continue;
+    }
     unit_segment segment;
     if (!clip_to_unit_square(scaled_regression_of(c.g, c.bounds, s, n), segment)) continue;
     c.pen(y_colour(c.g, s));
     c.painter.drawLine(c.unit(segment.u1, segment.v1), c.unit(segment.u2, segment.v2));
   }
+  c.painter.setClipping(false);
 }
 
 void landscape(const canvas& c) {
   const landscape_picture& l = c.g.landscape;
   const bool mono = c.g.black_white || c.g.white_black;
-  const graph_colour red = mono ? foreground_colour(c.g) : landscape_red;
+  const graph_colour red = mono ? foreground_colour(c.g) : shown_colour(c.g, landscape_red);
   size_t start = 0;
   for (int32_t j = l.first; j <= l.last; ++j) {
     const size_t level = at(j - l.first);
@@ -441,7 +588,7 @@ void landscape(const canvas& c) {
                 c.bounds.v(l.y[mark]) + level_label_offset, tick_label(l.levels[level].value));
       QPolygon line;
       for (size_t i = start; i < end; ++i)
-        if (finite_point(l.x[i], l.y[i])) line.append(c.data(l.x[i], l.y[i]));
+        if (c.drawable(l.x[i], l.y[i])) line.append(c.data(l.x[i], l.y[i]));
       curve_path(c, {line});
     }
     if (j == 0) c.circle(c.bounds.u(l.x0), c.bounds.v(l.y0), point_radius);
@@ -454,7 +601,7 @@ void landscape(const canvas& c) {
 void risk(const canvas& c) {
   const bool mono = c.g.black_white || c.g.white_black;
   const auto curve_pen = [&](const named_curve& named) {
-    QPen pen(qcolour(mono ? foreground_colour(c.g) : named.colour), 0);
+    QPen pen(qcolour(mono ? foreground_colour(c.g) : shown_colour(c.g, named.colour)), 0);
     if (named.dashed) pen.setStyle(Qt::DashLine);
     return pen;
   };
@@ -462,7 +609,7 @@ void risk(const canvas& c) {
     c.painter.setPen(curve_pen(named));
     QPolygon line;
     for (size_t i = 0; i < named.x.size() && i < named.y.size(); ++i)
-      if (finite_point(named.x[i], named.y[i])) line.append(c.data(named.x[i], named.y[i]));
+      if (c.drawable(named.x[i], named.y[i])) line.append(c.data(named.x[i], named.y[i]));
     curve_path(c, {line});
   }
   constexpr real legend_left = 0.03L, legend_top = 0.97L, legend_step = 0.045L, sample_length = 0.07L;
@@ -507,11 +654,15 @@ void draw_picture(const draw_target& target, const graph_data& g, graph_kind kin
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setBrush(Qt::NoBrush);
-  const picture_bounds bounds = bounds_of(g, kind, n);
-  const plot_frame frame = frame_for_labels(target, g, bounds);
-  // A fixed scale may leave data outside the frame: the picture is clipped
-  // to it then (only then, since clipping turns off the fast raster paths).
-  if (g.x_scale.fixed || g.y_scale.fixed)
+  const picture_layout layout = layout_of(target.size, target.label_points, g, kind, n);
+  const plot_frame& frame = layout.frame;
+  const picture_bounds& bounds = layout.bounds;
+  // A fixed scale or a zoom may leave data outside the frame, and a log
+  // axis bars and spreads that reach below it: the picture is clipped to it
+  // then (only then, since clipping turns off the fast raster paths).
+  const bool reaches_out = (bounds.x_log || bounds.y_log) &&
+                           (kind == graph_kind::distribution || kind == graph_kind::carlo);
+  if (g.x_scale.fixed || g.y_scale.fixed || g.zoom.on || reaches_out)
     painter.setClipRect(QRect(QPoint(frame.left, frame.top), QPoint(frame.px(1), frame.py(0))));
   const canvas c{painter, frame, bounds, g, target.label_points, target.vector, !raster_area(painter).isEmpty()};
   switch (kind) {
@@ -527,7 +678,13 @@ void draw_picture(const draw_target& target, const graph_data& g, graph_kind kin
   painter.setClipping(false);
   axes(c);
   if (kind == graph_kind::scatter) regression_lines(c, n);
+  legend(c, layout.legend);
+  if (layout.titles) axis_titles(c);
   painter.restore();
+}
+
+plot_frame picture_frame(QSize size, int32_t label_points, const graph_data& g, graph_kind kind, int32_t n) {
+  return layout_of(size, label_points, g, kind, n).frame;
 }
 
 }  // namespace kav

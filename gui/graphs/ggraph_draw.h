@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "jgraph.h"
+#include "jgraph_plot.h"
 
 class QPainter;
 
@@ -81,7 +82,13 @@ class circle_stamp {
 void draw_background(const draw_target& target, const graph_data& g);
 
 // g's picture of that kind with n (the count the hooks and analyses pass);
-// kind none draws nothing.
+// kind none draws nothing. Around the plot: the axes with their labels and
+// titles, and the legend above it.
 void draw_picture(const draw_target& target, const graph_data& g, graph_kind kind, int32_t n);
+
+// The frame that picture is drawn in at that size and label size:
+// jgraph_plot's margins, widened to hold the Y labels and title on the
+// left, the X labels and title below and the legend's rows above.
+plot_frame picture_frame(QSize size, int32_t label_points, const graph_data& g, graph_kind kind, int32_t n);
 
 }  // namespace kav

@@ -7,19 +7,30 @@
 // Pages are only added (New, Open) or hidden (Close): a hidden page stays
 // in the page control, emptied and marked as saved. The editor window
 // itself refuses to close until the main window lets it.
+//
+// A page shows line numbers; a tab's caption starts with "*" while its page
+// has unsaved changes. A compile error marks its line on the active page,
+// puts the cursor there and says the message in status panel 2, which
+// also says what the find bar did; panel 1 shows the cursor's line and
+// column. The Edit menu has Undo and Redo for the active page and opens
+// the find-and-replace bar (Ctrl+F).
 #pragma once
 
 #include <QMainWindow>
 #include <QString>
 #include <array>
 
+#include "gcode_edit.h"
+
 class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 
 namespace kav {
 
+class find_bar;
 class tform_kav;
 
 class tform_edit final : public QMainWindow {
@@ -45,9 +56,21 @@ class tform_edit final : public QMainWindow {
 
   QTabWidget& pages() { return *PageControl1; }
   // The editor of page i.
-  QPlainTextEdit& page_editor(int i) const;
+  code_edit& page_editor(int i) const;
   // The full file name of page i.
   QString page_file(int i) const;
+
+  // A compile error on line `line` of the active page: the line marked,
+  // the cursor on it, the editor in front and `message` in panel 2.
+  void show_compile_error(int line, const QString& message);
+  // Status panel 2: what the last compilation or search said.
+  void say(const QString& message);
+  QString message_text() const;
+
+  find_bar& finder() { return *find_bar_; }
+  QAction& undo_action() { return *edit_undo_; }
+  QAction& redo_action() { return *edit_redo_; }
+  QMenu& recent_menu() { return *recent_menu_; }
 
   void file_closeExecute();
   void file_compilExecute();
@@ -65,8 +88,14 @@ class tform_edit final : public QMainWindow {
 
  private:
   void create_actions();
+  void create_edit_menu(const QList<QAction*>& clipboard_actions);
   void memoChange(QPlainTextEdit* page);
   void PageControl1Change(int index);
+  // The caption of page i's tab: the file's name, after "*" while modified.
+  void update_tab_caption(int index);
+  void update_undo_actions();
+  void show_cursor_place();
+  QPlainTextEdit* active_page() const;
   // Asks "Save file ... ?"; saves on Yes. False on Cancel or a failed save.
   bool ask_to_save(int index);
 
@@ -74,6 +103,10 @@ class tform_edit final : public QMainWindow {
   QTabWidget* PageControl1 = nullptr;
   QString memo1;  // the source text: a mirror of the active page
   std::array<QLabel*, 3> status_panels_{};
+  find_bar* find_bar_ = nullptr;
+  QAction* edit_undo_ = nullptr;
+  QAction* edit_redo_ = nullptr;
+  QMenu* recent_menu_ = nullptr;
   bool close_allowed_ = false;
 };
 

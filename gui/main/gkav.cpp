@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,12 +23,15 @@
 #include "gcalc.h"
 #include "gedit.h"
 #include "ggraph.h"
+#include "gimport.h"
 #include "grunset.h"
 #include "gtext.h"
 #include "gviewall.h"
 #include "gviewvar.h"
 #include "gkav_images.h"
 #include "gkav_signals.h"
+#include "grecent_files.h"
+#include "gwindow_places.h"
 #include "jcompil.h"
 #include "jstatus_panel.h"
 #include "jutil.h"
@@ -37,6 +42,9 @@ namespace {
 // Design geometry of the main window (scaled to the screen).
 const QRect main_window_design(2, 172, 426, 542);
 constexpr int status_widths[3] = {100, 140, 80};
+constexpr int progress_bar_width = 120;
+// Room on each side of the progress bar's text.
+constexpr int progress_text_margin = 12;
 // How long the status bar shows that a command was refused.
 constexpr int refusal_message_ms = 5000;
 // How often an idle window looks for a signal that ends the program.
@@ -80,7 +88,7 @@ void command_line_edit::mouseDoubleClickEvent(QMouseEvent* event) {
   emit double_clicked();
 }
 
-tform_kav::tform_kav(const kav_arguments& args) {
+tform_kav::tform_kav(const kav_arguments& args, const QString& settings_file) {
   setWindowTitle(QStringLiteral("KAV"));
   create_components();
   create_actions();
@@ -101,6 +109,7 @@ tform_kav::tform_kav(const kav_arguments& args) {
 
   read_arguments(args);
   create_graph_windows();
+  open_settings(settings_file);
   set_model_actions_enabled(false);
   qApp->installEventFilter(this);
   Edit1->setFocus();
@@ -182,6 +191,7 @@ void tform_kav::create_actions() {
   fileopen = make("Open", "open model file");
   filesave = make("Save", "save model file");
   filesaveas = make("Save As");
+  fileimport = make("Import table...", "a COMPADRE or COMADRE table: its matrices as models");
   filecompile = make("Compile", "compile model");
   fileexit = make("Exit");
   editcut = make("Cut", "Cut");
@@ -231,11 +241,23 @@ void tform_kav::create_actions() {
   editcut->setShortcut(QKeySequence::Cut);
   editcopy->setShortcut(QKeySequence::Copy);
   editpaste->setShortcut(QKeySequence::Paste);
+  filenew->setShortcut(QKeySequence::New);
+  fileopen->setShortcut(QKeySequence::Open);
+  filesave->setShortcut(QKeySequence::Save);
+  // Compile, Run and Monte Carlo from whichever window has the focus (an
+  // editor page, a text or graph window).
+  filecompile->setShortcut(compile_key);
+  filecompile->setShortcutContext(Qt::ApplicationShortcut);
+  run_run->setShortcut(run_key);
+  run_run->setShortcutContext(Qt::ApplicationShortcut);
+  montecarlo_run->setShortcut(montecarlo_key);
+  montecarlo_run->setShortcutContext(Qt::ApplicationShortcut);
 
   connect(filenew, &QAction::triggered, this, &tform_kav::filenewExecute);
   connect(fileopen, &QAction::triggered, this, &tform_kav::fileopenExecute);
   connect(filesave, &QAction::triggered, this, &tform_kav::filesaveExecute);
   connect(filesaveas, &QAction::triggered, this, [this] { filesaveasExecute(); });
+  connect(fileimport, &QAction::triggered, this, &tform_kav::fileimportExecute);
   connect(filecompile, &QAction::triggered, this, &tform_kav::filecompileExecute);
   connect(fileexit, &QAction::triggered, this, &tform_kav::fileexitExecute);
   connect(editcut, &QAction::triggered, this, [] { clipboard_on_focus(clipboard_op::cut); });
@@ -267,7 +289,13 @@ void tform_kav::create_actions() {
 void tform_kav::create_menus() {
   QMenuBar* bar = menuBar();
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
-  file->addActions({filenew, fileopen, filesave, filesaveas});
+  file->addActions({filenew, fileopen});
+  recent_menu_ = file->addMenu(QStringLiteral("Recent files"));
+  recent_menu_->setObjectName(QStringLiteral("recent_files"));
+  connect(recent_menu_, &QMenu::aboutToShow, this, [this] { fill_recent_menu(*recent_menu_); });
+  file->addActions({filesave, filesaveas});
+  file->addSeparator();
+  file->addAction(fileimport);
   file->addSeparator();
   file->addAction(filecompile);
   file->addSeparator();
@@ -324,6 +352,53 @@ void tform_kav::create_status_bar() {
       bar->addWidget(panel, 1);
     }
   }
+  // The bar stands in for the elapsed-time panel while work goes on: that
+  // panel's time is the last work's until this one ends.
+  progress_bar_ = new QProgressBar(bar);
+  progress_bar_->setObjectName(QStringLiteral("progress_bar"));
+  progress_bar_->setMinimumWidth(progress_bar_width);
+  progress_bar_->setRange(0, 100);
+  progress_bar_->setAlignment(Qt::AlignCenter);
+  bar->insertWidget(2, progress_bar_);
+  hide_progress();
+}
+
+void tform_kav::status_progress(const progress& where) {
+  // Looked at only just after procproc has read the clock and handled the
+  // events, so that a step costs no more than a flag's test.
+  if (!progress_due_) return;
+  progress_due_ = false;
+  if (const std::optional<progress_view> view = progress_.report(where, events_handled_)) show_progress(*view);
+}
+
+void tform_kav::show_progress(const progress_view& view) {
+  if (view.percent < 0) {
+    progress_bar_->setRange(0, 0);  // a total not known: the bar just moves
+  } else {
+    progress_bar_->setRange(0, 100);
+    progress_bar_->setValue(view.percent);
+  }
+  QString text = QStringLiteral("%p%");
+  if (view.remaining_ms >= 0) text += QStringLiteral(", ") + QString::fromStdString(remaining_text(view.remaining_ms));
+  progress_bar_->setFormat(text);
+  // As wide as its text, never narrower while the work goes on, so that
+  // it does not jump at each update.
+  const int text_width = progress_bar_->fontMetrics().horizontalAdvance(progress_bar_->text()) + 2 * progress_text_margin;
+  if (text_width > progress_bar_->minimumWidth()) progress_bar_->setMinimumWidth(text_width);
+  if (!progress_bar_->isVisible()) {
+    StatusBar1[2]->hide();
+    progress_bar_->show();
+  }
+  // The window widens rather than let the panels overlap.
+  if (const int needed = minimumSizeHint().width(); width() < needed) resize(needed, height());
+}
+
+void tform_kav::hide_progress() {
+  progress_.forget();
+  progress_due_ = false;
+  progress_bar_->hide();
+  progress_bar_->setMinimumWidth(progress_bar_width);
+  StatusBar1[2]->show();
 }
 
 void tform_kav::set_model_actions_enabled(bool enabled) {
@@ -381,6 +456,7 @@ void tform_kav::procproc() {
   if (now - events_handled_ < event_period) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   events_handled_ = std::chrono::steady_clock::now();
+  progress_due_ = true;
 }
 
 bool tform_kav::take_break() {
@@ -423,6 +499,7 @@ void tform_kav::announce_stop() {
 
 void tform_kav::end_busy() {
   --busy_;
+  if (busy_ == 0) hide_progress();
   if (busy_ == 0 && stopped_line_pending_) {
     stopped_line_pending_ = false;
     output_.write_line("> Stopped");
@@ -465,6 +542,7 @@ void tform_kav::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  remember_window_places();
   editor_->allow_close();
   editor_->close();
   close_graph_windows();
@@ -473,9 +551,9 @@ void tform_kav::closeEvent(QCloseEvent* event) {
 
 void tform_kav::fileexitExecute() { close(); }
 
-int run_kav(const kav_arguments& args) {
+int run_kav(const kav_arguments& args, const QString& settings_file) {
   install_kav_signal_handlers();
-  tform_kav window(args);
+  tform_kav window(args, settings_file);
   if (window.start_status() != 0 || kav_signal_received() != 0) {
     window.close_outputs();
     return window.exit_status(window.start_status());

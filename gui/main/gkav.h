@@ -14,8 +14,16 @@
 // modal box, which would hold the run until it is closed. Closing the
 // window during a run breaks the run off, as Ctrl+Alt does, and closes the
 // window once the run has ended.
+//
+// A long computation shows a progress bar with the time it has left in the
+// status bar, in place of the elapsed-time panel; hidden when no work is in
+// progress. Outside batch mode the
+// window keeps, in kav's settings, the places of its windows (given back at
+// the next start) and the model files opened or saved last (File > Recent
+// files).
 #pragma once
 
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QString>
@@ -34,10 +42,14 @@
 #include "jengine.h"
 #include "jinterp.h"
 #include "jkav_stop.h"
+#include "jprogress_estimate.h"
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
+class QSettings;
 
 namespace kav {
 
@@ -50,12 +62,19 @@ class tform_graphset;
 class tform_view_variables;
 class tform_view_all;
 class tform_calc;
+class tform_import_table;
 
 // kav has this many text windows, numbered 1 to 6.
 inline constexpr int text_window_count = 6;
 
 // The name of a new model file until it is saved under another.
 inline constexpr const char* untitled_name = "untitled.kav";
+
+// The keys of File > Compile, Run > Run and MonteCarlo > Montecarlo, which
+// work from any of kav's windows.
+inline constexpr Qt::Key compile_key = Qt::Key_F9;
+inline constexpr Qt::Key run_key = Qt::Key_F5;
+inline constexpr Qt::Key montecarlo_key = Qt::Key_F6;
 
 // The 30 command lines typed last, in a ring of slots 1..30.
 // Invariant: 0 <= last <= 30 and 1 <= recall <= 30; slots never written
@@ -102,7 +121,9 @@ struct kav_arguments {
 class tform_kav final : public QMainWindow, public kav_window, public analysis_port {
   Q_OBJECT
  public:
-  explicit tform_kav(const kav_arguments& args);
+  // `settings_file` keeps the window places and the recent files (kav
+  // names the user's; a test its own, or none: nothing is kept).
+  explicit tform_kav(const kav_arguments& args, const QString& settings_file = QString());
   ~tform_kav() override;
 
   engine& eng() override { return *engine_; }
@@ -141,6 +162,13 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   void status_time() override;
   void status_traj(int32_t trajectory) override;
   void status_file(const QString& name);
+  // The progress bar (shown when the estimate says so).
+  void status_progress(const progress& where) override;
+  // The progress bar's timing: tests show it at once.
+  void set_progress_timing(progress_estimate::clock::duration first_shown,
+                           progress_estimate::clock::duration period) {
+    progress_ = progress_estimate(first_shown, period);
+  }
 
   // Handles every pending window event, then returns.
   void procproc() override;
@@ -155,6 +183,15 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   // The actions (also run by the editor's toolbar and menus).
   void filenewExecute();
   void fileopenExecute();
+  // Opens the model file in a new editor page; false (after the error
+  // box) when it cannot be read.
+  bool open_model_file(const QString& name);
+  // File > Import table...: a COMPADRE or COMADRE table chosen in a file
+  // dialog, shown in the import window.
+  void fileimportExecute();
+  // The table of the file in the import window; the error box when the
+  // file cannot be read.
+  void import_table(const QString& name);
   void filesaveExecute();
   // False when the user cancelled or the file could not be written.
   bool filesaveasExecute();
@@ -181,6 +218,7 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   tform_view_variables* variables_window() { return view_variables_.get(); }
   tform_view_all* objects_window() { return view_all_.get(); }
   tform_calc* calculator_window() { return calc_.get(); }
+  tform_import_table* import_window() { return import_.get(); }
 
   // Initialises the models and writes the Init line (a changed seed or
   // variable in a dialog).
@@ -191,6 +229,7 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   // What the windows see of the main window (window_port, analysis_port).
   QWidget& owner_widget() override { return *this; }
   void error_box(const QString& text) override { output_.error_box(text); }
+  void open_model_text(const QString& text) override;
   kav_window& status_window() override { return *this; }
 
   // A command line as typed in Edit1 (Return): echoed, stored in the
@@ -201,8 +240,17 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   // Up (+1) or Down (-1) in the command line: the line so many steps back
   // in the history, or an empty line past the newest.
   void browse_history(int step);
-  // Compiles the editor's source text; true on success.
+  // Compiles the editor's source text; true on success. A compile error is
+  // shown at its line in the editor and in one box.
   bool compile();
+
+  // The model files opened or saved last, newest first, those gone left
+  // out; a menu filled with them (each opens its file).
+  QStringList recent_files();
+  void fill_recent_menu(QMenu& menu);
+  // Keeps the places of the windows shown in the settings (done on
+  // closing).
+  void remember_window_places();
   // Runs the command file: compile, execute each line, close the window.
   void run_batch();
 
@@ -288,6 +336,16 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   void prepare_windows();
   // The objects tree, rebuilt after a command created an object.
   void objects_changed();
+  // The settings file named at start-up, outside batch mode.
+  void open_settings(const QString& file);
+  void restore_window_places();
+  // The places kept for every window: its key and the window.
+  std::vector<std::pair<QString, QWidget*>> placed_windows();
+  void note_recent_file(const QString& name);
+  void show_progress(const progress_view& view);
+  // A compile error: its line in the editor, then its box.
+  void show_compile_error(const held_compile_error& error);
+  void hide_progress();
   long long current_time() const;
 
   kav_output output_;
@@ -301,13 +359,22 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
   std::unique_ptr<tform_view_variables> view_variables_;
   std::unique_ptr<tform_view_all> view_all_;
   std::unique_ptr<tform_calc> calc_;
+  std::unique_ptr<tform_import_table> import_;
 
   command_line_edit* Edit1 = nullptr;
   QPlainTextEdit* memo_interp = nullptr;
   std::array<QLabel*, 4> StatusBar1{};
+  QProgressBar* progress_bar_ = nullptr;
+  progress_estimate progress_;
+  // procproc has just read the clock: the progress may be looked at.
+  bool progress_due_ = false;
+  std::unique_ptr<QSettings> settings_;
+  QStringList recent_files_;  // when there are no settings to keep them
 
   QAction* filenew = nullptr;
   QAction* fileopen = nullptr;
+  QMenu* recent_menu_ = nullptr;
+  QAction* fileimport = nullptr;
   QAction* filesave = nullptr;
   QAction* filesaveas = nullptr;
   QAction* filecompile = nullptr;
@@ -370,6 +437,6 @@ class tform_kav final : public QMainWindow, public kav_window, public analysis_p
 // Creates the main window, shows it and runs the event loop until the
 // window closes (at once after the command file in batch mode). Needs a
 // QApplication. Returns the exit status.
-int run_kav(const kav_arguments& args);
+int run_kav(const kav_arguments& args, const QString& settings_file = QString());
 
 }  // namespace kav

@@ -88,8 +88,12 @@ bool tform_kav::compile() {
   reset_generator(engine_->rng);
   reset_store(*engine_);
   if (editor_->isHidden()) editor_->show();
+  output_.hold_compile_messages();
   compiled_ = kav::compile(*engine_, source_lines(editor_->source_text()));
+  if (const std::optional<held_compile_error> error = output_.release_compile_messages())
+    show_compile_error(*error);
   if (compiled_) {
+    editor_->say(QString());
     initialise(*engine_);
     front_.init_line(*engine_);
     set_default_text_list(*engine_, kav_text_capacity);
@@ -104,6 +108,17 @@ bool tform_kav::compile() {
   set_model_actions_enabled(compiled_);
   end_busy();
   return compiled_;
+}
+
+void tform_kav::show_compile_error(const held_compile_error& error) {
+  QString message = QString::fromLatin1(error.message.data(), static_cast<qsizetype>(error.message.size()));
+  // The cursor first, so that the line is in view behind the box.
+  editor_->show_compile_error(error.line, message.replace(QLatin1Char('\n'), QStringLiteral("; ")));
+  const std::string box = compile_error_box_text(error.text, error.message, error.line);
+  output_.error_box(QString::fromLatin1(box.data(), static_cast<qsizetype>(box.size())), editor_.get());
+  // Back to the line: without a window manager to do it, the editor takes
+  // the keys again once the box has closed.
+  editor_->activateWindow();
 }
 
 void tform_kav::filecompileExecute() { compile(); }

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "gedit.h"
+#include "gimport.h"
 #include "gkav.h"
 #include "gkav_signals.h"
 #include "jengine.h"
@@ -22,6 +23,7 @@ namespace kav {
 
 namespace {
 const QString model_filter = QStringLiteral("KAV model files (*.kav);;All files (*)");
+const QString table_filter = QStringLiteral("CSV tables (*.csv);;All files (*)");
 
 // The whole file, or nothing when it cannot be read. A byte-order mark
 // that an editor put before the model is no part of it.
@@ -160,13 +162,17 @@ void tform_kav::filenewExecute() {
 void tform_kav::fileopenExecute() {
   const QString name =
       QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), model_filter);
-  if (name.isEmpty()) return;
+  if (!name.isEmpty()) open_model_file(name);
+}
+
+bool tform_kav::open_model_file(const QString& name) {
   QByteArray bytes;
   if (!read_file(name, bytes)) {
     commands_error(QStringLiteral("could not read the file %1").arg(name));
-    return;
+    return false;
   }
   model_file_ = name;
+  note_recent_file(name);
   editor_->set_source_text(QString::fromLatin1(bytes));
   editor_->newpage(name);
   // The opened file is what the user works on now: the editor comes in
@@ -176,6 +182,32 @@ void tform_kav::fileopenExecute() {
   editor_->activateWindow();
   status_file(name);
   editor_->status(name);
+  return true;
+}
+
+void tform_kav::fileimportExecute() {
+  const QString name =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Import table"), QString(), table_filter);
+  if (!name.isEmpty()) import_table(name);
+}
+
+void tform_kav::import_table(const QString& name) {
+  if (!import_) import_ = std::make_unique<tform_import_table>(*this);
+  if (!import_->load(name)) return;
+  import_->show();
+  import_->raise();
+  import_->activateWindow();
+}
+
+void tform_kav::open_model_text(const QString& text) {
+  // A model without a file, as File > New gives: Save asks for a name.
+  model_file_ = QString::fromLatin1(untitled_name);
+  editor_->set_source_text(text);
+  editor_->newpage(model_file_);
+  editor_->show();
+  editor_->raise();
+  editor_->activateWindow();
+  status_file(model_file_);
 }
 
 void tform_kav::filesaveExecute() {
@@ -205,6 +237,7 @@ bool tform_kav::filesaveasExecute() {
   }
   if (!save_text(name, editor_->source_text())) return false;
   model_file_ = name;
+  note_recent_file(name);
   editor_->status(name);
   editor_->mark_active_saved();
   editor_->rename_active(name);

@@ -3,6 +3,7 @@
 // batch output file, by position. --help and --version print and exit
 // before any window is made (no display is needed for them).
 #include <QApplication>
+#include <QSettings>
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
@@ -67,5 +68,8 @@ int main(int argc, char** argv) {
   if (files.size() > 0) args.model = files[0].toLocal8Bit().toStdString();
   if (files.size() > 1) args.commands = files[1].toLocal8Bit().toStdString();
   if (files.size() > 2) args.output = files[2].toLocal8Bit().toStdString();
-  return kav::run_kav(args);
+  // The user's settings file, where the desktop keeps such files.
+  const QString settings =
+      QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kav"), QStringLiteral("kav")).fileName();
+  return kav::run_kav(args, settings);
 }

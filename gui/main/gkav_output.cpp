@@ -108,6 +108,10 @@ void kav_output::module_error(std::string_view prefix, std::string_view message)
     write_line(text);
     return;
   }
+  if (holding_ && prefix == prefix_syntax) {
+    held_syntax_.push_back(text);
+    return;
+  }
   if (prefix == prefix_symb) {
     // A store message is a line and a box; in batch mode the line says it,
     // and standard error (the line may be what could not be written).
@@ -120,7 +124,34 @@ void kav_output::module_error(std::string_view prefix, std::string_view message)
 }
 
 void kav_output::compile_error(std::string_view text, std::string_view message, int line) {
-  error_box(to_qstring(compile_error_box_text(text, message, line)));
+  if (!holding_) {
+    error_box(to_qstring(compile_error_box_text(text, message, line)));
+    return;
+  }
+  held_compile_error error{std::string(text), std::string(message), line};
+  if (error.message.empty()) {
+    for (const std::string& syntax : held_syntax_) {
+      if (!error.message.empty()) error.message += '\n';
+      error.message += syntax;
+    }
+  }
+  held_syntax_.clear();
+  held_error_ = std::move(error);
+}
+
+void kav_output::hold_compile_messages() {
+  holding_ = !batch_mode_;
+  held_syntax_.clear();
+  held_error_.reset();
+}
+
+std::optional<held_compile_error> kav_output::release_compile_messages() {
+  holding_ = false;
+  for (const std::string& syntax : held_syntax_) error_box(to_qstring(syntax));
+  held_syntax_.clear();
+  std::optional<held_compile_error> error = std::move(held_error_);
+  held_error_.reset();
+  return error;
 }
 
 void kav_output::fatal(std::string_view prefix, std::string_view message) {
@@ -136,7 +167,7 @@ void kav_output::fatal(std::string_view prefix, std::string_view message) {
   std::_Exit(kav_exit_fatal);
 }
 
-void kav_output::error_box(const QString& text) {
+void kav_output::error_box(const QString& text, QWidget* owner) {
   if (batch_mode_) {
     const std::string line = text.toLatin1().toStdString();
     write_line(line);
@@ -146,7 +177,7 @@ void kav_output::error_box(const QString& text) {
   // The box belongs to the window the user works in (a dialog, the
   // calculator), so that closing it does not bring the main window over
   // that window.
-  QWidget* in_use = QApplication::activeWindow();
+  QWidget* in_use = owner != nullptr ? owner : QApplication::activeWindow();
   QMessageBox::critical(in_use != nullptr ? in_use : box_parent_, QStringLiteral("KAV"), text, QMessageBox::Ok);
 }
 

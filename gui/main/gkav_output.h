@@ -9,7 +9,9 @@
 //    also written as a line; every other message (expression reader,
 //    compiler, commands, dialogs) is a modal message box with one OK button;
 //    a compile error shows the offending text, the message and the line
-//    number in one box.
+//    number in one box. While the window compiles, a compile error and the
+//    syntax messages that led to it are held instead, for the window to
+//    show at the error's line and in one box that says what is wrong.
 //  - Exhaustion of the store shows its box and ends the program at once,
 //    after closing the batch output file and the engine's output files.
 //  - In batch mode nobody is there to click: every box's text (with its
@@ -21,6 +23,7 @@
 
 #include <QString>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +53,15 @@ inline constexpr int kav_exit_file_error = 1;
 // Exit status of kav for a usage error (an option it does not know).
 inline constexpr int kav_exit_usage = 64;
 // A SIGINT, SIGTERM or SIGHUP ends kav with 128 + the signal.
+
+// A compile error held for the window.
+struct held_compile_error {
+  std::string text;  // what the compiler refused
+  // What is wrong: the compiler's message or, when it has none, the syntax
+  // messages (prefix included) before it, one a line.
+  std::string message;
+  int line = 0;
+};
 
 class kav_output final : public text_output {
  public:
@@ -93,8 +105,15 @@ class kav_output final : public text_output {
   void compile_error(std::string_view text, std::string_view message, int line) override;
   [[noreturn]] void fatal(std::string_view prefix, std::string_view message) override;
 
-  // A modal error box with one OK button; a line in batch mode.
-  void error_box(const QString& text);
+  // A modal error box with one OK button, over `owner` if given, else over
+  // the window in use; a line in batch mode.
+  void error_box(const QString& text, QWidget* owner = nullptr);
+
+  // From hold to release (outside batch mode, where every message stays a
+  // line), a compile error and the syntax messages are held; release gives
+  // the error, and shows the syntax messages no error followed as before.
+  void hold_compile_messages();
+  std::optional<held_compile_error> release_compile_messages();
 
  private:
   void append_to_transcript(std::string_view line);
@@ -112,6 +131,10 @@ class kav_output final : public text_output {
   std::string batch_name_;
   bool batch_failed_ = false;
   bool batch_lost_ = false;
+
+  bool holding_ = false;
+  std::vector<std::string> held_syntax_;
+  std::optional<held_compile_error> held_error_;
 };
 
 }  // namespace kav

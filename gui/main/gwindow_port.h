@@ -32,6 +32,9 @@ class window_port {
   // The modal error box (a transcript line in batch mode): the whole text,
   // prefix included.
   virtual void error_box(const QString& text) = 0;
+  // A new editor page holding a model's text that has no file yet (as
+  // File > New gives), shown in front, ready to compile.
+  virtual void open_model_text(const QString& text) = 0;
 };
 
 }  // namespace kav

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gcsv_export.h"
 #include "gkav_images.h"
 #include "gtext_table.h"
 #include "gtextset.h"
@@ -121,8 +123,19 @@ void tform_text::create_actions() {
                                  QStringLiteral("Clear Text"), this);
   text_clear->setToolTip(QStringLiteral("clear text"));
 
+  const csv_actions csv = make_csv_actions(
+      *this, [this] { return csv_text(); },
+      [this] {
+        const QFileInfo proposed(proposed_file_name());
+        return proposed.dir().filePath(proposed.completeBaseName() + QStringLiteral(".csv"));
+      });
+  StringGrid1->addActions({csv.copy, csv.save});
+  StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+
   QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
   file->addAction(file_save);
+  file->addAction(csv.copy);
+  file->addAction(csv.save);
   file->addSeparator();
   file->addAction(file_exit);
   menuBar()->addMenu(QStringLiteral("Settings"))->addAction(text_settings);
@@ -386,6 +399,18 @@ bool tform_text::save_table(const QString& file_name) {
                               : QStringLiteral("Commands - could not write the file %1").arg(file_name);
   QMessageBox::critical(this, QStringLiteral("KAV"), message);
   return false;
+}
+
+std::string tform_text::csv_text() {
+  table_->publish();
+  std::vector<std::string> header;
+  for (const QString& name : table_->names()) header.push_back(name.toUtf8().toStdString());
+  csv_writer writer(header);
+  for (int row = 0; row < table_->row_count(); ++row) {
+    for (int column = 0; column < table_->column_count(); ++column) writer.number(table_->value(row, column));
+    writer.end_row();
+  }
+  return writer.take();
 }
 
 // ---- status -----------------------------------------------------------------

@@ -3,7 +3,8 @@
 // run, one row per sample with the probability of extinction and the mean
 // and standard error of up to four variables, over all trajectories and
 // over those not extinct. kav has six, created at start-up; a window takes
-// part in runs only while it is shown. The table can be saved as text.
+// part in runs only while it is shown. The table can be saved as text,
+// and copied or saved as CSV.
 //
 // The window follows runs as a run_observer and Monte Carlo runs as a
 // carlo_observer of kav's command front; it decides at the start of each
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -91,6 +93,9 @@ class tform_text final : public QMainWindow, public run_observer, public carlo_o
   bool save_table(const QString& file_name);
   // The name the next save proposes.
   QString proposed_file_name() const;
+  // The table as CSV ("Copy as CSV", "Save as CSV..."): the column names,
+  // then every row, each value at full precision.
+  std::string csv_text();
 
   // The window's settings: time variable, variables of columns 1.., Dt_text.
   int32_t time_var() const { return time_var_; }

@@ -16,11 +16,12 @@ from ._dynamics import (LifeTableResult, LtreResult, ModelViability, SmallNoiseR
                         TransientResult, ViabilityResult)
 from ._errors import CompileError, EvaluationError, KavError, KavWarning
 from ._model import Model
+from ._parts import CarloPart, merge
 from ._tables import TableModel, compadre_descriptors, read_compadre
 from ._results import (CarloResult, ModelReport, ParameterRunFrame, PropertiesResult,
                        SensitivityResult)
 
-__all__ = ["Model", "read_compadre", "compadre_descriptors", "TableModel", "CompileError", "EvaluationError", "KavError", "KavWarning",
+__all__ = ["Model", "CarloPart", "merge", "read_compadre", "compadre_descriptors", "TableModel", "CompileError", "EvaluationError", "KavError", "KavWarning",
            "AgeResult", "ConfidenceResult", "CorrelationResult", "LandscapeResult", "LyapunovResult",
            "MultisiteResult", "SpectrumResult", "StochasticSensitivityResult",
            "CarloResult", "ModelReport", "ParameterRunFrame", "PropertiesResult", "SensitivityResult",

@@ -14,17 +14,21 @@ def _square(name, values):
 
 
 def _marks_and_matrix(A, reproduction):
-    """The matrix to write and the mask of its marked entries."""
+    """The matrix to write, the mask of its marked entries and the mask of
+    the entries that hold survival too (written a#f: f of the entry is
+    reproduction), with F."""
+    none = np.zeros(A.shape, dtype=bool)
     if reproduction is None:
-        return A, np.zeros(A.shape, dtype=bool)
+        return A, none, none, None
     extra = np.asarray(reproduction)
     if extra.shape != A.shape:
         raise ValueError(f"reproduction must have A's shape {A.shape}, not {extra.shape}")
     if extra.dtype == bool:
-        return A, extra
+        return A, extra, none, None
     if extra.dtype.kind not in "iuf":
         raise TypeError(f"reproduction must be a boolean mask or a numeric matrix, not {extra.dtype}")
-    return A.astype(np.result_type(A, extra, np.float64)) + extra, extra != 0
+    marks = extra != 0
+    return A.astype(np.result_type(A, extra, np.float64)) + extra, marks, marks & (A != 0), extra
 
 
 def matrix_model_text(A, reproduction, names, population, decimal):
@@ -34,7 +38,7 @@ def matrix_model_text(A, reproduction, names, population, decimal):
     if A.dtype.kind not in "iuf":
         raise TypeError(f"A must hold numbers, not {A.dtype}")
     size = A.shape[0]
-    matrix, marks = _marks_and_matrix(A, reproduction)
+    matrix, marks, mixed, F = _marks_and_matrix(A, reproduction)
     names = [f"n{k + 1}" for k in range(size)] if names is None else [str(n).lower() for n in names]
     if len(names) != size:
         raise ValueError(f"names must give {size} names, not {len(names)}")
@@ -45,9 +49,13 @@ def matrix_model_text(A, reproduction, names, population, decimal):
     if start.shape != (size,):
         raise ValueError(f"population must have {size} values, not shape {start.shape}")
     lines = [f"defmod pop({size})", "mat: a", "vec: n", "", f"defmat a({size})"]
+    def mark(i, j):
+        if mixed[i, j]:
+            return "#" + decimal(F[i, j])
+        return "#" if marks[i, j] else ""
+
     for i in range(size):
-        lines.append(", ".join(decimal(matrix[i, j]) + ("#" if marks[i, j] else "")
-                               for j in range(size)))
+        lines.append(", ".join(decimal(matrix[i, j]) + mark(i, j) for j in range(size)))
     lines += ["", f"defvec n({size})", ", ".join(names), ""]
     for name, value in zip(names, start):
         lines += [f"defvar {name} = {decimal(value)}", ""]

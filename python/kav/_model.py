@@ -12,6 +12,7 @@ from ._analyses import (AgeResult, ConfidenceResult, CorrelationResult, Landscap
                         LyapunovResult, MultisiteResult, SpectrumResult, StochasticSensitivityResult)
 from ._dynamics import (LifeTableResult, LtreResult, SmallNoiseResult, TransientResult,
                         ViabilityResult)
+from ._parts import CarloPart
 from ._results import (CarloResult, ParameterRunFrame, PropertiesResult, SensitivityResult)
 
 
@@ -40,6 +41,19 @@ def _progress_callback(progress):
     if progress is not None and not callable(progress):
         raise TypeError("progress must be callable: progress(done, total, unit)")
     return progress
+
+
+def _part(part):
+    """(k, n) with 1 <= k <= n."""
+    try:
+        k, n = part
+    except (TypeError, ValueError):
+        raise TypeError("part must be a pair (k, n)") from None
+    n = check_count("n", n, 1)
+    k = check_count("k", k, 1)
+    if k > n:
+        raise ValueError(f"part {k} of {n}: k must be at most n")
+    return k, n
 
 
 class Model:
@@ -79,7 +93,8 @@ class Model:
 
         reproduction: a boolean mask of A's reproduction entries, or a
         matrix F of fertilities (then the model's matrix is A + F, the
-        entries where F is not 0 marked as reproduction). names: the
+        entries where F is not 0 marked as reproduction; where A is not 0
+        either, only F's part of the entry, written a#f). names: the
         classes' variable names (default n1, n2, ...). population: the
         starting population (default 1 in every class)."""
         return cls.from_string(matrix_model_text(A, reproduction, names, population, _exact))
@@ -257,10 +272,14 @@ class Model:
         return ParameterRunFrame(frame)
 
     def monte_carlo(self, T, M, extinction=None, escape=None, threads=None, seed=None,
-                    progress=None, dtype=np.float64):
+                    progress=None, dtype=np.float64, part=None):
         """M trajectories of T steps (the montecarlo command with its
         thresholds); threads as kavc's --threads (None: the model's
-        setting), seed as init n before the run. Returns a CarloResult."""
+        setting), seed as init n before the run. Returns a CarloResult.
+
+        With part=(k, n), only the k-th of n shares of the trajectories is
+        computed and a CarloPart is returned: kav.merge(parts) puts parts
+        1..n together into the very result of the whole run."""
         dtype = check_dtype(dtype)
         args = [str(check_count("T", T, 1)), str(check_count("M", M, 1))]
         if extinction is not None or escape is not None:
@@ -268,8 +287,16 @@ class Model:
         if escape is not None:
             args.append(_decimal(escape))
         threads = self.threads if threads is None else _threads(threads)
+        if part is not None:
+            k, n = _part(part)
         if seed is not None:
             self.reset(seed=seed)
+        if part is not None:
+            data = self._engine.monte_carlo_part(" ".join(args), threads, k, n, _progress_callback(progress))
+            settle(self._engine)
+            if not data:
+                raise RuntimeError("the Monte Carlo run was broken off")
+            return CarloPart(data)
         raw = self._engine.monte_carlo(" ".join(args), threads, _progress_callback(progress))
         settle(self._engine)
         if not raw:

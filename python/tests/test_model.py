@@ -149,6 +149,17 @@ def test_a_matrix_model_from_survival_and_fertility_parts():
     assert m.properties().lambda_ == pytest.approx((0.7 + np.sqrt(0.49 + 1.44)) / 2, rel=1e-14)
 
 
+def test_an_entry_of_survival_and_fertility_keeps_its_split():
+    U = np.array([[0.2, 0], [0.3, 0.7]])
+    F = np.array([[0.5, 1.2], [0, 0]])
+    m = kav.Model.from_matrix(U, reproduction=F)
+    np.testing.assert_array_equal(m.matrix(), U + F)
+    assert m.reproduction_entries() == [(0, 0), (0, 1)]
+    # Independently: R0 is the spectral radius of F (I - U)^-1.
+    r0 = max(abs(np.linalg.eigvals(F @ np.linalg.inv(np.eye(2) - U))))
+    assert m.properties().demography["r0"] == pytest.approx(r0, rel=1e-12)
+
+
 def test_matrix_entries_keep_every_bit_of_a_double():
     values = np.array([[0.1, 1 / 3], [2.0 ** -40, 123456.789]])
     m = kav.Model.from_matrix(values)

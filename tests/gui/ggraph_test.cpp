@@ -1,9 +1,13 @@
 // The graph windows: pictures drawn into a QImage and checked pixel by
-// pixel at coordinates computed from the layout rule, the window's bitmap,
-// Clear and resizing, the Graphics menu's New, and batch mode saving BMP,
+// pixel at coordinates computed from the layout rule, the legend and the
+// axis titles, log axes, the window's bitmap, Clear and resizing, zoom and
+// its reset, the value under the cursor, Copy picture, the light theme, the
+// Graphics menu's New and the windows' cascade, and batch mode saving BMP,
 // PNG and SVG files. Runs on the offscreen platform.
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -11,6 +15,7 @@
 #include <QStatusBar>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QTest>
 #include <QXmlStreamReader>
 #include <random>
@@ -78,6 +83,22 @@ struct picture_window {
   }
 };
 
+// The pixels of `colour` inside `area`.
+int count_of(const QImage& image, const QRect& area, const QColor& colour) {
+  int count = 0;
+  const QRect inside = area & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      if (pixel(image, x, y) == colour) ++count;
+  return count;
+}
+
+// The pixels inside `area` that are not `background` (text is drawn with
+// shades of its colour).
+int count_not(const QImage& image, const QRect& area, const QColor& background) {
+  return area.width() * area.height() - count_of(image, area, background);
+}
+
 QImage draw(const graph_data& g, graph_kind kind, int32_t n, QSize size = {400, 300}) {
   QImage image(size, QImage::Format_RGB32);
   QPainter painter(&image);
@@ -96,6 +117,8 @@ class ggraph_test final : public QObject {
   Q_OBJECT
  private slots:
   void a_trajectory_is_drawn_at_its_computed_pixels();
+  void the_legend_and_axis_titles_are_drawn_around_the_plot();
+  void a_log_axis_spaces_decades_evenly_and_leaves_out_zeros();
   void line_off_leaves_only_the_points();
   void a_fixed_scale_clips_the_curve_to_the_frame();
   void border_off_draws_no_frame();
@@ -113,7 +136,12 @@ class ggraph_test final : public QObject {
   void a_picture_goes_into_the_bitmap();
   void clear_then_resize_leaves_the_window_empty();
   void the_clear_command_keeps_the_picture_for_a_resize();
+  void zoom_and_reset_change_and_restore_the_ranges();
+  void the_value_under_the_cursor_is_in_the_status_bar();
+  void copy_picture_puts_the_image_on_the_clipboard();
+  void the_theme_toggle_changes_the_background();
   void graph_new_shows_one_more_window_up_to_six();
+  void graph_windows_cascade();
   void closing_a_graph_window_uncounts_it();
   void batch_mode_saves_bmp_png_and_svg();
   void saving_refuses_a_file_another_run_holds();
@@ -144,6 +172,72 @@ void ggraph_test::a_trajectory_is_drawn_at_its_computed_pixels() {
   QCOMPARE(pixel(image, f.px(0.75L), f.py(0.25L)), qcolour(palette_colour(0)));
   // Background in the corner, outside the frame and the labels.
   QCOMPARE(pixel(image, 399, 0), qcolour(palette_colour(0)));
+}
+
+// Titles and a legend: the sample line in the variable's colour and the
+// names above the plot, the X title below the X labels, the Y title left
+// of the Y labels; none of them with the legend and the titles off.
+void ggraph_test::the_legend_and_axis_titles_are_drawn_around_the_plot() {
+  graph_data g = two_segments();
+  g.titles.x = "t";
+  g.titles.y = "juvenile";
+  g.titles.names[1] = "juvenile";
+  const QSize size(400, 300);
+  const QImage image = draw(g, graph_kind::trajectories, 2, size);
+  const plot_frame f = picture_frame(size, 8, g, graph_kind::trajectories, 2);
+  const QColor curve = qcolour(palette_colour(3)), white(Qt::white), navy = qcolour(palette_colour(0));
+  // The frame drawn is the one computed.
+  QCOMPARE(pixel(image, f.px(0), f.py(0.3L)), white);
+  QCOMPARE(pixel(image, f.px(1), f.py(0.3L)), white);
+  QFont font(QStringLiteral("Times New Roman"));
+  font.setPointSize(8);
+  const QFontMetrics metrics(font);
+  const QRect above(f.px(0), 0, f.px(1) - f.px(0), f.top);
+  const int label_bottom = f.py(-0.01L) + metrics.height();
+  const QRect below(f.px(0), label_bottom, f.px(1) - f.px(0), size.height() - label_bottom);
+  const QRect left_of_labels(0, f.top, 4 + metrics.height(), f.py(0) - f.top);
+  const int sample = count_of(image, above, curve);
+  QVERIFY(sample >= 10);                                  // the sample line
+  QVERIFY(count_not(image, above, navy) > sample + 10);   // its name
+  QVERIFY(count_not(image, below, navy) > 5);             // "t"
+  QVERIFY(count_not(image, left_of_labels, navy) > 20);   // "juvenile", upwards
+  g.legend = false;
+  g.axis_titles = false;
+  const QImage plain = draw(g, graph_kind::trajectories, 2, size);
+  const plot_frame rule(size.width(), size.height());
+  QCOMPARE(picture_frame(size, 8, g, graph_kind::trajectories, 2).left, rule.left);
+  QCOMPARE(count_not(plain, QRect(0, 0, size.width(), rule.top - 1), navy), 0);
+  const int plain_label_bottom = rule.py(-0.01L) + metrics.height();
+  QCOMPARE(count_not(plain, QRect(0, plain_label_bottom, size.width(), size.height() - plain_label_bottom), navy), 0);
+  QCOMPARE(count_not(plain, left_of_labels, navy), 0);
+}
+
+// Y values 0, 10, 100 on a log axis: 10 at the bottom, 100 at the top, and
+// the point at 0 not drawn, nor the segment to it; a note says so.
+void ggraph_test::a_log_axis_spaces_decades_evenly_and_leaves_out_zeros() {
+  graph_data g = two_segments();
+  const real ys[3] = {0, 10, 100};
+  for (size_t i = 0; i < 3; ++i) g.points.y[1][i] = ys[i];
+  g.y_log = true;
+  const QSize size(400, 300);
+  const QImage image = draw(g, graph_kind::trajectories, 2, size);
+  const plot_frame f = picture_frame(size, 8, g, graph_kind::trajectories, 2);
+  const picture_bounds b = bounds_of(g, graph_kind::trajectories, 2);
+  QCOMPARE(b.y_min, real{10});
+  QCOMPARE(b.y_max, real{100});
+  const QColor curve = qcolour(palette_colour(3)), white(Qt::white);
+  // Point 1 (x = 1, y = 10) on the bottom edge, point 2 in the top corner,
+  // and the segment between them in the curve's colour halfway.
+  QVERIFY(near(image, (f.px(0.5L) + f.px(1)) / 2, (f.py(0) + f.py(1)) / 2, curve));
+  // Nothing of the curve left of x = 1.
+  QCOMPARE(count_of(image, QRect(QPoint(f.px(0) + 1, f.py(1) + 1), QPoint(f.px(0.5L) - 2, f.py(0) - 1)), curve), 0);
+  // Ticks at 20, 50 (1-2-5 within less than three decades): 50 sits at
+  // log10(5) of the height.
+  const int at_50 = f.py(std::log10(5.0L));
+  QCOMPARE(pixel(image, f.px(0) + 1, at_50), white);
+  // The note above the plot.
+  QVERIFY(count_not(image, QRect(0, 0, size.width(), f.top), qcolour(palette_colour(0))) > 20);
+  QCOMPARE(log_left_out(g, graph_kind::trajectories, 2), int64_t{1});
 }
 
 void ggraph_test::a_fixed_scale_clips_the_curve_to_the_frame() {
@@ -406,7 +500,7 @@ void ggraph_test::the_window_has_its_caption_panels_and_menus() {
   QCOMPARE(panels.size(), 7);
   QStringList menus;
   for (QAction* a : window.menuBar()->actions()) menus << a->text();
-  QCOMPARE(menus, (QStringList{"&File", "&Settings", "Cl&ear"}));
+  QCOMPARE(menus, (QStringList{"&File", "&Edit", "&View", "&Settings", "Cl&ear"}));
   QVERIFY(!window.bitmap().isNull());
   window.init_graph();
   QCOMPARE(window.status_panel(1), QStringLiteral("X: t"));
@@ -450,6 +544,110 @@ void ggraph_test::the_clear_command_keeps_the_picture_for_a_resize() {
   QCOMPARE(pixel(shown, f.px(0.5L), f.py(1)), QColor(Qt::white));
 }
 
+namespace {
+bool same_bounds(const picture_bounds& a, const picture_bounds& b) {
+  return a.x_min == b.x_min && a.x_max == b.x_max && a.y_min == b.y_min && a.y_max == b.y_max;
+}
+}  // namespace
+
+// The two segments span x 0..2 and y 0..10. The zoom keys, the wheel and a
+// dragged rectangle each narrow the ranges and change the picture; Home
+// (Reset zoom) brings back the whole picture, pixel for pixel.
+void ggraph_test::zoom_and_reset_change_and_restore_the_ranges() {
+  picture_window on_screen;
+  QVERIFY(on_screen.drawn());
+  tform_graph& window = on_screen.window;
+  const picture_bounds whole = window.shown_bounds();
+  const QImage before = window.surface_image();
+  const QRect plot = window.plot_rect();
+
+  QVERIFY(window.zoom_about_point(plot.center(), 0.5L));
+  picture_bounds zoomed = window.shown_bounds();
+  QVERIFY(zoomed.x_max - zoomed.x_min < 1.01L && zoomed.x_max - zoomed.x_min > 0.99L);
+  QVERIFY(zoomed.y_max - zoomed.y_min < 5.05L && zoomed.y_max - zoomed.y_min > 4.95L);
+  QVERIFY(window.surface_image() != before);
+  window.reset_zoom_action().trigger();
+  QVERIFY(same_bounds(window.shown_bounds(), whole));
+  QCOMPARE(window.surface_image(), before);
+
+  // A rectangle dragged over the middle half of the plot.
+  const QPoint from(plot.left() + plot.width() / 4, plot.top() + plot.height() / 4);
+  const QPoint to(plot.left() + 3 * plot.width() / 4, plot.top() + 3 * plot.height() / 4);
+  QTest::mousePress(&window.surface(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(&window.surface(), to);
+  QTest::mouseRelease(&window.surface(), Qt::LeftButton, {}, to);
+  QVERIFY(window.data().zoom.on);
+  zoomed = window.shown_bounds();
+  const real pixel_x = 2.0L / (plot.width() - 1), pixel_y = 10.0L / (plot.height() - 1);
+  QVERIFY(std::fabs(zoomed.x_min - 0.5L) <= pixel_x && std::fabs(zoomed.x_max - 1.5L) <= pixel_x);
+  QVERIFY(std::fabs(zoomed.y_min - 2.5L) <= pixel_y && std::fabs(zoomed.y_max - 7.5L) <= pixel_y);
+  // A click is no rectangle: nothing changes.
+  QTest::mouseClick(&window.surface(), Qt::LeftButton, {}, plot.center());
+  QVERIFY(same_bounds(window.shown_bounds(), zoomed));
+
+  // The Home key, then one notch of the wheel (zooming in by 0.8).
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_Home);
+  QVERIFY(!window.data().zoom.on);
+  QVERIFY(same_bounds(window.shown_bounds(), whole));
+  QWheelEvent wheel(QPointF(plot.center()), window.surface().mapToGlobal(QPointF(plot.center())), QPoint(),
+                    QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&window.surface(), &wheel);
+  zoomed = window.shown_bounds();
+  QVERIFY(std::fabs((zoomed.x_max - zoomed.x_min) - 1.6L) < 1e-9L);
+  // A new picture shows all its data.
+  window.reset_zoom();
+  QVERIFY(same_bounds(window.shown_bounds(), whole));
+}
+
+// Over the plot the status bar gives the point's values; outside it the
+// panels come back.
+void ggraph_test::the_value_under_the_cursor_is_in_the_status_bar() {
+  picture_window on_screen;
+  QVERIFY(on_screen.drawn());
+  tform_graph& window = on_screen.window;
+  const QRect plot = window.plot_rect();
+  QCOMPARE(window.cursor_value(plot.topLeft()), QStringLiteral("x = 0   y = 10"));
+  QCOMPARE(window.cursor_value(plot.bottomRight()), QStringLiteral("x = 2   y = 0"));
+  QCOMPARE(window.cursor_value(plot.topLeft() - QPoint(1, 1)), QString());
+  QTest::mouseMove(&window.surface(), plot.topLeft());
+  QTRY_COMPARE(window.cursor_panel(), QStringLiteral("x = 0   y = 10"));
+  QTest::mouseMove(&window.surface(), QPoint(1, 1));
+  QTRY_COMPARE(window.cursor_panel(), QString());
+}
+
+void ggraph_test::copy_picture_puts_the_image_on_the_clipboard() {
+  picture_window on_screen;
+  QVERIFY(on_screen.drawn());
+  tform_graph& window = on_screen.window;
+  QGuiApplication::clipboard()->clear();
+  QCOMPARE(window.copy_action().shortcut(), QKeySequence(QKeySequence::Copy));
+  window.copy_action().trigger();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  QCOMPARE(copied.size(), window.surface().size());
+  QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), window.picture_to_save().convertToFormat(QImage::Format_RGB32));
+}
+
+// One click on the toolbar's toggle: a white background and a black frame;
+// another: the classic navy again.
+void ggraph_test::the_theme_toggle_changes_the_background() {
+  picture_window on_screen;
+  QVERIFY(on_screen.drawn());
+  tform_graph& window = on_screen.window;
+  const QImage& bitmap = window.bitmap();
+  const int right = bitmap.width() - 1;
+  QCOMPARE(pixel(bitmap, right, 0), qcolour(palette_colour(0)));
+  window.light_theme_action().trigger();
+  QVERIFY(window.data().light);
+  const QRect plot = window.plot_rect();
+  QCOMPARE(pixel(window.bitmap(), right, 0), QColor(Qt::white));
+  QCOMPARE(pixel(window.bitmap(), plot.left(), plot.center().y()), QColor(Qt::black));
+  window.light_theme_action().trigger();
+  QCOMPARE(pixel(window.bitmap(), right, 0), qcolour(palette_colour(0)));
+  QCOMPARE(pixel(window.bitmap(), plot.left(), plot.center().y()), QColor(Qt::white));
+}
+
 void ggraph_test::graph_new_shows_one_more_window_up_to_six() {
   tform_kav window(kav_arguments{});
   window.show();
@@ -464,6 +662,15 @@ void ggraph_test::graph_new_shows_one_more_window_up_to_six() {
   window.graph_newExecute();
   QCOMPARE(closer_.texts, QStringList{"Commands - no more than 6 graphic windows"});
   QCOMPARE(window.graphs_shown(), 6);
+  window.close();
+}
+
+// Windows 2 to 6 stand each one step of the text windows (24 pixels) up
+// and to the left of the one before, so that none hides another.
+void ggraph_test::graph_windows_cascade() {
+  tform_kav window(kav_arguments{});
+  for (int n = 2; n <= 6; ++n)
+    QCOMPARE(window.graph_form(n).pos() - window.graph_form(n - 1).pos(), QPoint(-24, -24));
   window.close();
 }
 
@@ -495,21 +702,25 @@ void ggraph_test::batch_mode_saves_bmp_png_and_svg() {
     commands.write("graph t juv ad\nrun 100\nsave g.bmp\nsave g.png\nsave g.svg\n");
   }
   QSize surface;
+  QRect plot;
   {
     tform_kav window(kav_arguments{"model.kav", "commands.cmd", "out.txt"});
     window.show();
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 20000);
     surface = window.graph_form(1).surface().size();
     QCOMPARE(window.graph_form(1).bitmap().size(), surface);
+    // The picture has its legend and axis titles, so the plot stands where
+    // the window's layout put it.
+    plot = window.graph_form(1).plot_rect();
+    QCOMPARE(window.graph_form(1).data().titles.y, std::string("juv, ad"));
   }
   for (const char* name : {"g.bmp", "g.png"}) {
     QImageReader reader(QString::fromLatin1(name));
     QCOMPARE(reader.format(), QByteArray(name + 2));
     const QImage image = reader.read();
     QCOMPARE(image.size(), surface);
-    const plot_frame f(surface.width(), surface.height());
     // The frame's left edge in white, the corner in the background colour.
-    QCOMPARE(pixel(image, f.px(0), f.py(0.5L)), QColor(Qt::white));
+    QCOMPARE(pixel(image, plot.left(), plot.center().y()), QColor(Qt::white));
     QCOMPARE(pixel(image, surface.width() - 1, 0), qcolour(palette_colour(0)));
   }
   QFile svg(QStringLiteral("g.svg"));

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -80,6 +81,8 @@ class gkav_test final : public QObject {
   void notext_switches_the_transcript();
   void fast_variates_are_checked_in_the_montecarlo_menu();
   void ctrl_alt_breaks_a_monte_carlo_run_on_several_threads();
+  void long_work_shows_the_progress_bar_until_it_ends_data();
+  void long_work_shows_the_progress_bar_until_it_ends();
 };
 
 void gkav_test::the_window_has_its_caption_status_panels_and_command_line() {
@@ -87,6 +90,8 @@ void gkav_test::the_window_has_its_caption_status_panels_and_command_line() {
   QCOMPARE(window.windowTitle(), QStringLiteral("KAV"));
   const QList<QLabel*> panels = window.statusBar()->findChildren<QLabel*>();
   QCOMPARE(panels.size(), 4);
+  // The progress bar is hidden when no work is in progress.
+  QVERIFY(window.findChild<QProgressBar*>(QStringLiteral("progress_bar"))->isHidden());
   QCOMPARE(panels[0]->width(), 100);
   QCOMPARE(panels[1]->width(), 140);
   QCOMPARE(panels[2]->width(), 80);
@@ -119,7 +124,7 @@ void gkav_test::the_menus_hold_their_entries() {
     menus << top->text() + ": " + entries.join(QLatin1Char(','));
   }
   const QStringList expected = {
-      "&File: New,Open,Save,Save As,-,Compile,-,Exit",
+      "&File: New,Open,Recent files,Save,Save As,-,Import table...,-,Compile,-,Exit",
       "&Edit: Cut,Copy,Paste",
       "&Run: Init,Run,Settings",
       "&MonteCarlo: Montecarlo,Settings,-,Fast variates",
@@ -463,6 +468,65 @@ void gkav_test::ctrl_alt_breaks_a_monte_carlo_run_on_several_threads() {
   for (const QString& line : lines) QVERIFY(!line.contains(QStringLiteral("Probability of extinction")));
   QCOMPARE(window->eng().st.vars[window->eng().st.time_var].value, 0);
   QVERIFY(!window->break_requested());
+}
+
+void gkav_test::long_work_shows_the_progress_bar_until_it_ends_data() {
+  QTest::addColumn<QString>("command");
+  QTest::newRow("run") << "run 50000000";
+  QTest::newRow("montecarlo") << "montecarlo 1000 100000";
+}
+
+void gkav_test::long_work_shows_the_progress_bar_until_it_ends() {
+  QFETCH(QString, command);
+  auto window = compiled_window();
+  window->show();
+  // Shown at the first look, updated at every one: the test sees it at once.
+  window->set_progress_timing(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+  auto* bar = window->findChild<QProgressBar*>(QStringLiteral("progress_bar"));
+  QVERIFY(bar != nullptr);
+  QVERIFY(bar->isHidden());
+  // At each handling of window events during the work: once the bar shows
+  // a share and a time left, it is noted and the work broken off.
+  bool seen = false;
+  int percent = -1;
+  QString text;
+  bool elapsed_panel_hidden = false;
+  QTimer look;
+  look.setInterval(0);
+  connect(&look, &QTimer::timeout, window.get(), [&] {
+    if (seen || !window->busy() || bar->isHidden() || !bar->text().contains(QStringLiteral("left"))) return;
+    seen = true;
+    percent = bar->value();
+    text = bar->text();
+    elapsed_panel_hidden = window->statusBar()->findChildren<QLabel*>().at(2)->isHidden();
+    QTest::keyPress(&window->command_line(), Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+  });
+  look.start();
+  type_line(*window, command);
+  look.stop();
+  QVERIFY(seen);
+  QVERIFY(percent >= 0 && percent < 100);
+  QCOMPARE(bar->maximum(), 100);
+  QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+%, (< 1 s|([0-9]+ (h|mn) )?[0-9]+ (s|mn)) left$"))
+               .match(text)
+               .hasMatch(),
+           qPrintable(text));
+  QVERIFY(text.startsWith(QString::number(percent) + QLatin1Char('%')));
+  QVERIFY(elapsed_panel_hidden);
+  QVERIFY(transcript_lines(*window).contains(QStringLiteral("> Stopped")));
+  // Idle again: hidden, the elapsed-time panel back.
+  QVERIFY(bar->isHidden());
+  QVERIFY(!window->statusBar()->findChildren<QLabel*>().at(2)->isHidden());
+  QVERIFY(!window->status_panel(2).isEmpty());  // the stopped work's time
+  // A short run shows nothing with the usual timing.
+  window->set_progress_timing(progress_estimate::default_first_shown, progress_estimate::default_period);
+  bool shown = false;
+  QTimer watch;
+  watch.setInterval(0);
+  connect(&watch, &QTimer::timeout, window.get(), [&] { shown = shown || !bar->isHidden(); });
+  watch.start();
+  type_line(*window, QStringLiteral("run 1000"));
+  QVERIFY(!shown);
 }
 
 }  // namespace kav::testing

@@ -1,5 +1,5 @@
-// The window utilities: the elapsed-time text, the screen scaling rule and
-// clear_window.
+// The window utilities: the elapsed-time and time-left texts, the screen
+// scaling rule and clear_window.
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -14,6 +14,8 @@ class jutil_test final : public QObject {
  private slots:
   void elapsed_time_uses_the_largest_units_that_fit_data();
   void elapsed_time_uses_the_largest_units_that_fit();
+  void time_left_rounds_to_whole_seconds_data();
+  void time_left_rounds_to_whole_seconds();
   void narrow_screens_keep_the_design_geometry();
   void wide_screens_scale_and_round_to_the_nearest_pixel();
   void clear_window_keeps_the_first_row_and_column();
@@ -39,6 +41,26 @@ void jutil_test::elapsed_time_uses_the_largest_units_that_fit() {
   QFETCH(qint64, ms);
   QFETCH(QString, text);
   QCOMPARE(QString::fromStdString(format_elapsed(ms)), text);
+}
+
+void jutil_test::time_left_rounds_to_whole_seconds_data() {
+  QTest::addColumn<qint64>("ms");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("nothing") << qint64(0) << "< 1 s left";
+  QTest::newRow("under a second") << qint64(999) << "< 1 s left";
+  QTest::newRow("one second") << qint64(1000) << "1 s left";
+  QTest::newRow("1.5 s up") << qint64(1500) << "2 s left";
+  QTest::newRow("1.499 s down") << qint64(1499) << "1 s left";
+  QTest::newRow("59.6 s up to a minute") << qint64(59600) << "1 mn 0 s left";
+  QTest::newRow("65 s") << qint64(65000) << "1 mn 5 s left";
+  QTest::newRow("an hour less 0.4 s") << qint64(3599600) << "1 h 0 mn left";
+  QTest::newRow("two days") << qint64(48LL * 3600000 + 30 * 60000) << "48 h 30 mn left";
+}
+
+void jutil_test::time_left_rounds_to_whole_seconds() {
+  QFETCH(qint64, ms);
+  QFETCH(QString, text);
+  QCOMPARE(QString::fromStdString(remaining_text(ms)), text);
 }
 
 void jutil_test::narrow_screens_keep_the_design_geometry() {

@@ -6,7 +6,8 @@ usage: compadre_reference.py KAVC TABLE.csv WORKDIR
 lambda: the eigenvalue of largest modulus (real); damping ratio: lambda over
 the next largest modulus; R0: the spectral radius of F (I - U)^-1, with F the
 entries of A where the table's F + C is not zero (the entries the model file
-marks) and U the rest of A; generation time: ln R0 / ln lambda; life
+marks), F + C itself where U is not zero there too (a mixed entry, written
+a#r), and U = A - F; generation time: ln R0 / ln lambda; life
 expectancy: the first column sum of (I - U_table)^-1. Each within 1e-9
 relative wherever both give a figure; a figure only one side gives fails.
 """
@@ -68,9 +69,10 @@ def reference(row):
         if C is not None:
             R = R + np.nan_to_num(square(C))
         marked = (R != 0) & (A != 0)
+        mixed = marked & (np.nan_to_num(U) != 0)
         if marked.any() and not reducible:
-            Fm = np.where(marked, A, 0.0)
-            Um = np.where(marked, 0.0, A)
+            Fm = np.where(mixed, R, np.where(marked, A, 0.0))
+            Um = A - Fm
             if np.all(np.abs(np.linalg.eigvals(Um)) < 1) and regular(np.eye(n) - Um):
                 r0 = np.max(np.abs(np.linalg.eigvals(Fm @ np.linalg.inv(np.eye(n) - Um))))
                 if r0 > 1e-12:  # R0 = 0 (reproduction never reached) is no figure

@@ -394,6 +394,34 @@ def dash():
     return '-'.rjust(10)
 
 
+def block_size(trajectories):
+    """Trajectories per block of the sums: at most 1024 blocks, of at least 64."""
+    return max(64, -(-trajectories // 1024))
+
+
+def fold(total, block, first):
+    """A block's sums into the run's: copied for the first block, else added
+    (counts added, the alive minimum and maximum kept)."""
+    for key, value in block.items():
+        if isinstance(value, dict):
+            fold(total[key], value, first)
+        elif isinstance(value, list):
+            for i, v in enumerate(value):
+                if isinstance(v, int):
+                    total[key][i] += v
+                else:
+                    total[key][i] = v if first else add(total[key][i], v)
+        elif key == 'amin':
+            if value is not None and (total[key] is None or value < total[key]):
+                total[key] = value
+        elif key == 'amax':
+            total[key] = max(total[key], value)
+        elif isinstance(value, int):
+            total[key] += value
+        else:
+            total[key] = value if first else add(total[key], value)
+
+
 def case_carlo(s, steps, trajectories, ext, esc, names, scatter, file_columns=()):
     """One Monte Carlo run; returns the lines it writes to an output file."""
     file_lines = ''
@@ -413,14 +441,22 @@ def case_carlo(s, steps, trajectories, ext, esc, names, scatter, file_columns=()
         row0 += cell(m.value(n)) + dash() + cell(m.value(n)) + dash()
     s.out(head)
     s.out(row0)
-    table = {c: {'ext': 0, 'v': {n: [F(0)] * 4 for n in names}} for c in range(1, rows + 1)}
-    course = {c: [0, F(0), F(0), F(0), F(0)] for c in range(1, rows + 1)}
-    sums = dict(n_ext=0, n_esc=0, et=F(0), et2=F(0), st=F(0), st2=F(0), final=F(0),
-                h=F(0), h2=F(0), g=F(0), g2=F(0), ap=F(0), ap2=F(0), amin=None, amax=F(0),
-                aH=F(0), J=F(0), J2=F(0), struct=F(0))
-    finals = {n: [F(0)] * 4 for n in names}
+    def fresh():
+        return dict(
+            table={c: {'ext': 0, 'v': {n: [F(0)] * 4 for n in names}} for c in range(1, rows + 1)},
+            course={c: [0, F(0), F(0), F(0), F(0)] for c in range(1, rows + 1)},
+            sums=dict(n_ext=0, n_esc=0, et=F(0), et2=F(0), st=F(0), st2=F(0), final=F(0),
+                      h=F(0), h2=F(0), g=F(0), g2=F(0), ap=F(0), ap2=F(0), amin=None, amax=F(0),
+                      aH=F(0), J=F(0), J2=F(0), struct=F(0)),
+            finals={n: [F(0)] * 4 for n in names})
+    # The sums grow block by block: each block of B trajectories from 0,
+    # the run's sums the blocks' in block order (the first block as it is).
+    B = block_size(trajectories)
+    total = fresh()
+    block = fresh()
     points = []
     for j in range(1, trajectories + 1):
+        table, course, sums, finals = block['table'], block['course'], block['sums'], block['finals']
         m.init(base + j - 1)
         extinct = escaped = False
         ext_time = esc_time = 0
@@ -481,6 +517,10 @@ def case_carlo(s, steps, trajectories, ext, esc, names, scatter, file_columns=()
             points.append((m.value(scatter[0]), m.value(scatter[1])))
         if file_columns:
             file_lines += str(j).rjust(6) + ''.join(' ' + fixed(m.value(n), p) for n, p in file_columns) + '\n'
+        if j % B == 0 or j == trajectories:
+            fold(total, block, j <= B)
+            block = fresh()
+    table, course, sums, finals = total['table'], total['course'], total['sums'], total['finals']
     M = trajectories
     for c in range(1, rows + 1):
         tc = table[c]
@@ -576,6 +616,17 @@ def case_carlo_report(s):
     s.cmd('scatter')
     s.cmd('montecarlo 60 3 2.5')
     lines += case_carlo(s, 60, 3, '2.5', '10000000', ['n', 'twice'], None, columns)
+    return {'traj.txt': lines}
+
+
+def case_carlo_blocks(s):
+    """A run of five blocks of 64 trajectories (the last of 44)."""
+    columns = [('n', 4), ('twice', 1)]
+    s.cmd('text n twice'); s.out('Text ON')
+    s.cmd('scatter n twice')
+    s.cmd('file traj.txt n twice:1'); s.out('File traj.txt opened')
+    s.cmd('montecarlo 30 300 1 15')
+    lines = case_carlo(s, 30, 300, '1', '15', ['n', 'twice'], ('n', 'twice'), columns)
     return {'traj.txt': lines}
 
 
@@ -705,6 +756,7 @@ CASES = {
     'run_files': ('model.kav', case_files),
     'run_param': ('model.kav', case_param),
     'carlo_report': ('model.kav', case_carlo_report),
+    'carlo_blocks': ('model.kav', case_carlo_blocks),
     'cmd_checks': ('model.kav', case_checks),
     'view_listing': ('model.kav', case_view),
 }
