@@ -140,6 +140,7 @@ void kavc_carlo_view::write_means(engine& e, const carlo_result& result) const {
 void kavc_carlo_view::write_report(engine& e, const carlo_result& result, int32_t model) const {
   const model_report r = report_of(e, result, model);
   text_output& out = *e.out;
+  if (!r.sound_rates()) out.write_line(unsound_population_line(e, result, model));
   out.write_line("Model " + name_text(e, e.st.models[model].name) + " (extinction threshold = " +
                  fixed_text(result.request.extinction, 2) + "; escape threshold = " +
                  fixed_text(result.request.escape, 2) + ")");
@@ -170,6 +171,28 @@ void kavc_carlo_view::write_report(engine& e, const carlo_result& result, int32_
     out.write_line(estimate_line("  Mean extinction time over extinct trajectories [SE]: ",
                                  r.extinction_time_extinct, 4, 4));
   }
+  write_rates(e, r);
+  if (r.alive > 0) {
+    out.write_line("  Mean scaled population structure:");
+    std::string line;
+    for (int32_t c = 1; c <= r.classes; ++c) line += right_text(fixed_text(r.structure[c], 4), 8);
+    out.write_line(line);
+  }
+}
+
+// The growth rates, or "-" in their place when some trajectory's population
+// became unsound: each of them is computed across it.
+void kavc_carlo_view::write_rates(engine& e, const model_report& r) const {
+  text_output& out = *e.out;
+  if (!r.sound_rates()) {
+    for (const char* label : {"  Stochastic growth rate: ", "      Logarithmic growth rate [SE]: ",
+                              "  Mean growth rate [SE]: ", "  Growth rate of the mean pop: "})
+      out.write_line(std::string(label) + "-");
+    if (r.alive > 0)
+      for (const char* label : {"  Mean growth rate2 [SE]: ", "  Growth rate2 of the mean pop: "})
+        out.write_line(std::string(label) + "-");
+    return;
+  }
   out.write_line("  Stochastic growth rate: " + fixed_text(r.stochastic_rate, 6));
   out.write_line(estimate_line("      Logarithmic growth rate [SE]: ", r.log_rate, 6, 4));
   out.write_line(estimate_line("  Mean growth rate [SE]: ", r.rate, 6, 4));
@@ -178,10 +201,6 @@ void kavc_carlo_view::write_report(engine& e, const carlo_result& result, int32_
     out.write_line(estimate_line("  Mean growth rate2 [SE]: ", r.ratio_rate, 6, 6));
     if (r.has_ratio_rate_of_mean_pop)
       out.write_line("  Growth rate2 of the mean pop: " + fixed_text(r.ratio_rate_of_mean_pop, 6));
-    out.write_line("  Mean scaled population structure:");
-    std::string line;
-    for (int32_t c = 1; c <= r.classes; ++c) line += right_text(fixed_text(r.structure[c], 4), 8);
-    out.write_line(line);
   }
 }
 

@@ -80,6 +80,7 @@ class kavc_carlo_view final : public carlo_observer {
   void write_table(engine& e, const carlo_result& result) const;
   void write_means(engine& e, const carlo_result& result) const;
   void write_report(engine& e, const carlo_result& result, int32_t model) const;
+  void write_rates(engine& e, const model_report& r) const;
   void write_course(engine& e, const carlo_result& result, int32_t model) const;
 
   kavc_front& front_;

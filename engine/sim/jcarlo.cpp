@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -268,7 +269,26 @@ model_report report_of(const engine& e, const carlo_result& result, int32_t mode
     r.classes = e.st.models[model].size;
     for (int32_t c = 1; c <= r.classes; ++c) r.structure[c] = sums.structure[c] / alive;
   }
+  r.unsound = sums.unsound;
   return r;
+}
+
+std::string unsound_population_line(const engine& e, const carlo_result& result, int32_t model) {
+  const unsound_counts& u = result.models[model].unsound;
+  if (u.total() == 0) return {};
+  // The kinds seen, in a fixed order: "subnormal", "subnormal or infinite",
+  // "subnormal, infinite or NaN".
+  std::vector<const char*> kinds;
+  if (u.subnormal > 0) kinds.push_back(population_kind_text(population_kind::subnormal));
+  if (u.infinite > 0) kinds.push_back(population_kind_text(population_kind::infinite));
+  if (u.nan > 0) kinds.push_back(population_kind_text(population_kind::nan));
+  std::string became = kinds.front();
+  for (size_t k = 1; k < kinds.size(); ++k) became += (k + 1 == kinds.size() ? " or " : ", ") + std::string(kinds[k]);
+  const char* label = e.program == program_kind::kavc ? "Model " : "MODEL ";
+  return label + name_text(e, e.st.models[model].name) + " -> pop became " + became + " in " +
+         std::to_string(u.total()) + " of " + std::to_string(result.request.trajectories) +
+         " trajectories (first at [t = " + std::to_string(u.first_time) + "] in trajectory " +
+         std::to_string(u.first_trajectory) + ")";
 }
 
 course_row course_row_of(const carlo_result& result, int32_t model, int32_t sample) {

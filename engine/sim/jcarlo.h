@@ -17,9 +17,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "jpop_watch.h"
 #include "jrun.h"
 #include "jsymb.h"
 #include "jtypes.h"
@@ -58,6 +60,21 @@ struct trajectory_state {
   std::array<int32_t, max_models + 1> escape_time{};
   std::array<real, max_models + 1> step_sum{};  // H: N(0) plus N after each step alive
   std::array<real, max_models + 1> minimum{};   // smallest N over steps 0..i
+  // The first step (0..T) whose population was subnormal, infinite or NaN,
+  // and what it was; sound while the kind is.
+  std::array<population_kind, max_models + 1> unsound{};
+  std::array<int32_t, max_models + 1> unsound_time{};
+};
+
+// Trajectories whose population became subnormal, infinite or NaN at some
+// step, counted by what it became first, and the first of them: the
+// earliest time, and of the trajectories unsound then the lowest number
+// (0 when none). Counts add and the first is the least (time, number), so
+// blocks give the same figures however the run is split.
+struct unsound_counts {
+  int32_t subnormal = 0, infinite = 0, nan = 0;
+  int32_t first_time = 0, first_trajectory = 0;
+  int32_t total() const { return subnormal + infinite + nan; }
 };
 
 // One sample of a model's time course.
@@ -84,6 +101,7 @@ struct model_sums {
   real ratio_rate = 0, ratio_rate2 = 0;      // J = (H - N(0)) / (H - N(T))
   std::array<real, maxmat + 1> structure{};  // class / N(T), alive only
   std::array<course_sample, max_course_samples + 1> course{};
+  unsound_counts unsound;
 };
 
 // Sums of one variable of the text interp list at T.
@@ -269,8 +287,18 @@ struct model_report {
   real ratio_rate_of_mean_pop = 0;
   int32_t classes = 0;
   std::array<real, maxmat + 1> structure{};            // when alive > 0
+  // Trajectories whose population became subnormal, infinite or NaN: the
+  // growth rates above are computed across them and are not to be shown
+  // as figures when there is any.
+  unsound_counts unsound;
+  bool sound_rates() const { return unsound.total() == 0; }
 };
 model_report report_of(const engine& e, const carlo_result& result, int32_t model);
+
+// The report's line for a model some trajectories of which became unsound
+// ("Model pop -> pop became subnormal or infinite in 12 of 200
+// trajectories (first at [t = 3] in trajectory 41)"); empty when none did.
+std::string unsound_population_line(const engine& e, const carlo_result& result, int32_t model);
 
 // One row of a model's time-course table.
 struct course_row {

@@ -20,7 +20,9 @@
 
 namespace kav {
 
-inline constexpr uint32_t part_file_version = 1;
+// 2: a model's block sums count the trajectories whose population became
+// unsound.
+inline constexpr uint32_t part_file_version = 2;
 
 struct part_file {
   int32_t part = 1;

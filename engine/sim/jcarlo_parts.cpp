@@ -33,6 +33,19 @@ void add_range(const model_sums& b, model_sums& t) {
   t.alive_ranged += b.alive_ranged;
 }
 
+// Counts add; the first is the earliest time, then the lowest trajectory.
+void add_unsound(const unsound_counts& b, unsound_counts& t) {
+  t.subnormal += b.subnormal;
+  t.infinite += b.infinite;
+  t.nan += b.nan;
+  if (b.first_trajectory == 0) return;
+  if (t.first_trajectory == 0 || b.first_time < t.first_time ||
+      (b.first_time == t.first_time && b.first_trajectory < t.first_trajectory)) {
+    t.first_time = b.first_time;
+    t.first_trajectory = b.first_trajectory;
+  }
+}
+
 void add_model(const model_sums& b, model_sums& t, int32_t classes, int32_t rows) {
   t.extinct += b.extinct;
   t.escaped += b.escaped;
@@ -53,6 +66,7 @@ void add_model(const model_sums& b, model_sums& t, int32_t classes, int32_t rows
   t.ratio_rate2 += b.ratio_rate2;
   for (int32_t c = 1; c <= classes; ++c) t.structure[c] += b.structure[c];
   for (int32_t c = 1; c <= rows; ++c) add_course(b.course[c], t.course[c]);
+  add_unsound(b.unsound, t.unsound);
 }
 
 void add_text(const final_value_sums& b, final_value_sums& t) {
@@ -83,6 +97,9 @@ void write_model(byte_writer& w, const model_sums& s, int32_t classes, int32_t r
   w.i32(s.extinct);
   w.i32(s.escaped);
   w.i32(s.alive_ranged);
+  for (const int32_t n : {s.unsound.subnormal, s.unsound.infinite, s.unsound.nan, s.unsound.first_time,
+                          s.unsound.first_trajectory})
+    w.i32(n);
   for (const real x : {s.extinction_time, s.extinction_time2, s.escape_time, s.escape_time2, s.final_pop,
                        s.log_rate, s.log_rate2, s.rate, s.rate2, s.alive_pop, s.alive_pop2, s.alive_min,
                        s.alive_max, s.alive_step_sum, s.ratio_rate, s.ratio_rate2})
@@ -102,6 +119,9 @@ void read_model(byte_reader& r, model_sums& s, int32_t classes, int32_t rows) {
   s.extinct = r.i32();
   s.escaped = r.i32();
   s.alive_ranged = r.i32();
+  for (int32_t* n : {&s.unsound.subnormal, &s.unsound.infinite, &s.unsound.nan, &s.unsound.first_time,
+                     &s.unsound.first_trajectory})
+    *n = r.i32();
   for (real* x : {&s.extinction_time, &s.extinction_time2, &s.escape_time, &s.escape_time2, &s.final_pop,
                   &s.log_rate, &s.log_rate2, &s.rate, &s.rate2, &s.alive_pop, &s.alive_pop2, &s.alive_min,
                   &s.alive_max, &s.alive_step_sum, &s.ratio_rate, &s.ratio_rate2})

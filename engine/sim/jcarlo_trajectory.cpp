@@ -37,6 +37,33 @@ void add_fates(const engine& e, const trajectory_state& trajectory, block_sums& 
   }
 }
 
+// A model whose population was sound up to now and is not at step i.
+void watch_population(real n, int32_t m, int32_t i, trajectory_state& trajectory) {
+  if (trajectory.unsound[m] != population_kind::sound) return;
+  trajectory.unsound[m] = kind_of_population(n);
+  trajectory.unsound_time[m] = i;
+}
+
+// A trajectory whose population became unsound, in the block's counts.
+void add_unsound(const engine& e, const trajectory_state& trajectory, block_sums& block) {
+  for (int32_t m = 1; m <= e.st.model_nb; ++m) {
+    unsound_counts& u = block.models[m].unsound;
+    switch (trajectory.unsound[m]) {
+      case population_kind::sound: continue;
+      case population_kind::subnormal: ++u.subnormal; break;
+      case population_kind::infinite: ++u.infinite; break;
+      case population_kind::nan: ++u.nan; break;
+    }
+    // Trajectories come in increasing order: only a strictly earlier time
+    // makes a new first.
+    const int32_t t = trajectory.unsound_time[m];
+    if (u.first_trajectory == 0 || t < u.first_time) {
+      u.first_time = t;
+      u.first_trajectory = trajectory.number;
+    }
+  }
+}
+
 // The samples of a finished trajectory in the time course, sample by sample.
 void add_course(const engine& e, const trajectory_course& course, int32_t samples, block_sums& block) {
   for (int32_t c = 1; c <= samples; ++c)
@@ -303,6 +330,7 @@ void start_trajectory(engine& e, trajectory_state& trajectory, int32_t j) {
   for (int32_t m = 1; m <= e.st.model_nb; ++m) {
     trajectory.step_sum[m] = e.st.models[m].initial_pop;
     trajectory.minimum[m] = e.st.models[m].pop;
+    watch_population(e.st.models[m].pop, m, 0, trajectory);
   }
 }
 
@@ -312,8 +340,10 @@ void check_fates(const engine& e, const carlo_request& request, trajectory_state
                  int32_t i) {
   for (int32_t m = 1; m <= e.st.model_nb; ++m) {
     const real n = e.st.models[m].pop;
-    // The minimum follows the whole horizon, extinct or not.
+    // The minimum and the soundness follow the whole horizon, extinct or
+    // not: N(T) enters the growth rates either way.
     if (n < trajectory.minimum[m]) trajectory.minimum[m] = n;
+    watch_population(n, m, i, trajectory);
     if (trajectory.extinct[m]) continue;
     trajectory.step_sum[m] += n;
     if (n < request.extinction || n == 0) {
@@ -339,6 +369,7 @@ void finish_trajectory(engine& e, const trajectory_state& trajectory,
                        carlo_observers observers) {
   const int32_t j = trajectory.number;
   add_fates(e, trajectory, result.block);
+  add_unsound(e, trajectory, result.block);
   add_course(e, course, course_row_count(result), result.block);
   add_final_values(e, trajectory, result);
   add_model_finals(e, trajectory, result);

@@ -11,16 +11,10 @@ namespace kav {
 
 namespace {
 
-const char* unsound_kind(real pop) {
-  if (std::isnan(pop)) return "NaN";
-  if (std::isinf(pop)) return "infinite";
-  return "subnormal";
-}
-
 void say_unsound(engine& e, int32_t m, int32_t t) {
   const model_record& model = e.st.models[m];
   const char* label = e.program == program_kind::kavc ? "Model " : "MODEL ";
-  e.out->write_line(label + name_text(e, model.name) + " -> pop became " + unsound_kind(model.pop) +
+  e.out->write_line(label + name_text(e, model.name) + " -> pop became " + population_kind_text(kind_of_population(model.pop)) +
                     " at [t = " + std::to_string(t) + "]");
 }
 
@@ -29,6 +23,23 @@ void say_unsound(engine& e, int32_t m, int32_t t) {
 bool is_sound_population(real pop) {
   const int kind = std::fpclassify(pop);
   return kind == FP_ZERO || kind == FP_NORMAL;
+}
+
+population_kind kind_of_population(real pop) {
+  if (is_sound_population(pop)) return population_kind::sound;
+  if (std::isnan(pop)) return population_kind::nan;
+  if (std::isinf(pop)) return population_kind::infinite;
+  return population_kind::subnormal;
+}
+
+const char* population_kind_text(population_kind kind) {
+  switch (kind) {
+    case population_kind::subnormal: return "subnormal";
+    case population_kind::infinite: return "infinite";
+    case population_kind::nan: return "NaN";
+    case population_kind::sound: break;
+  }
+  return "";
 }
 
 population_watch sound_population_watch() {

@@ -21,6 +21,12 @@ struct engine;
 // True for a value a growth rate can be computed from: zero or normal.
 bool is_sound_population(real pop);
 
+// What a population is, as far as growth rates go, and its word in the
+// messages ("subnormal", "infinite", "NaN"; empty for a sound one).
+enum class population_kind : uint8_t { sound, subnormal, infinite, nan };
+population_kind kind_of_population(real pop);
+const char* population_kind_text(population_kind kind);
+
 // What a run saw of each model's population.
 struct population_watch {
   std::array<real, max_models + 1> previous{};      // at the last step watched

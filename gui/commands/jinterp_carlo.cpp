@@ -28,6 +28,29 @@ std::string mean_line(const std::string& label, const estimate& value) {
   return line + " [-]";
 }
 
+// The growth rates, or "-" in their place when some trajectory's population
+// became unsound: each of them is computed across it.
+void add_rate_lines(const model_report& report, std::vector<std::string>& lines) {
+  if (!report.sound_rates()) {
+    for (const char* label : {"  Stochastic growth rate: ", "      Logarithmic growth rate [SE]: ",
+                              "  Mean growth rate [SE]: ", "  Growth rate of the mean pop: "})
+      lines.push_back(std::string(label) + "-");
+    if (report.alive > 0)
+      for (const char* label : {"  Mean growth rate2 [SE]: ", "  Growth rate2 of the mean pop: "})
+        lines.push_back(std::string(label) + "-");
+    return;
+  }
+  lines.push_back(printf_text("  Stochastic growth rate: %1.6Lf", report.stochastic_rate));
+  lines.push_back(estimate_line("      Logarithmic growth rate [SE]: ", report.log_rate, 6, 4));
+  lines.push_back(estimate_line("  Mean growth rate [SE]: ", report.rate, 6, 4));
+  lines.push_back(printf_text("  Growth rate of the mean pop: %1.6Lf", report.rate_of_mean_pop));
+  if (report.alive > 0) {
+    lines.push_back(estimate_line("  Mean growth rate2 [SE]: ", report.ratio_rate, 6, 6));
+    if (report.has_ratio_rate_of_mean_pop)
+      lines.push_back(printf_text("  Growth rate2 of the mean pop: %1.6Lf", report.ratio_rate_of_mean_pop));
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> carlo_mean_lines(const engine& e, const carlo_result& result) {
@@ -51,6 +74,7 @@ std::vector<std::string> carlo_report_lines(const engine& e, const carlo_result&
   const model_report report = report_of(e, result, model);
   const model_sums& sums = result.models[model];
   std::vector<std::string> lines;
+  if (!report.sound_rates()) lines.push_back(unsound_population_line(e, result, model));
   lines.push_back("Model " + name_text(e, e.st.models[model].name) +
                   printf_text(" (extinction threshold = %1.2Lf;", result.request.extinction) +
                   printf_text(" escape threshold = %1.2Lf)", result.request.escape));
@@ -79,14 +103,8 @@ std::vector<std::string> carlo_report_lines(const engine& e, const carlo_result&
     lines.push_back(estimate_line("  Mean extinction time over extinct trajectories [SE]: ",
                                   report.extinction_time_extinct, 4, 4));
   }
-  lines.push_back(printf_text("  Stochastic growth rate: %1.6Lf", report.stochastic_rate));
-  lines.push_back(estimate_line("      Logarithmic growth rate [SE]: ", report.log_rate, 6, 4));
-  lines.push_back(estimate_line("  Mean growth rate [SE]: ", report.rate, 6, 4));
-  lines.push_back(printf_text("  Growth rate of the mean pop: %1.6Lf", report.rate_of_mean_pop));
+  add_rate_lines(report, lines);
   if (report.alive > 0) {
-    lines.push_back(estimate_line("  Mean growth rate2 [SE]: ", report.ratio_rate, 6, 6));
-    if (report.has_ratio_rate_of_mean_pop)
-      lines.push_back(printf_text("  Growth rate2 of the mean pop: %1.6Lf", report.ratio_rate_of_mean_pop));
     lines.emplace_back("  Mean scaled population structure:");
     std::string structure;
     for (int32_t c = 1; c <= report.classes; ++c) structure += printf_text("%8.4Lf", report.structure[c]);

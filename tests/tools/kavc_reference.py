@@ -2,10 +2,13 @@
 """Independent reference for kavc's golden tests of runs and Monte Carlo runs.
 
 Writes the expected output of the golden cases run_table, run_files,
-run_param, carlo_report, cmd_checks and view_listing from the algorithms,
+run_param, carlo_report, carlo_blocks, carlo_unsound, cmd_checks and
+view_listing from the algorithms,
 without running kavc:
   - extended reals are emulated exactly: every +, -, *, / and sqrt is done
-    on fractions and rounded to a 64-bit significand (ties to even);
+    on fractions and rounded to a 64-bit significand (ties to even), with
+    the extended range: subnormals below 2^-16382 (down to 2^-16445),
+    infinity from 2^16384 on, and NaN, held as Python floats;
     exp and ln are computed with 40 digits and then rounded;
   - printf's "%.Nf" is reproduced by exact rounding (ties to even);
   - the model generator is Knuth's subtractive generator as the model
@@ -22,8 +25,20 @@ from fractions import Fraction as F
 
 # ---- extended reals -------------------------------------------------------
 
+MIN_NORMAL_EXP = -16382   # 2^-16382: the smallest normal extended real
+SUBNORMAL_QUANTUM = F(1, 2 ** 16445)
+INF, NAN = float('inf'), float('nan')
+
+def is_special(x):
+    """Infinities and NaN are held as Python floats, every finite value as a
+    fraction."""
+    return isinstance(x, float)
+
 def rnd(x):
-    """x rounded to the nearest 80-bit extended real (64-bit significand)."""
+    """x rounded to the nearest 80-bit extended real (64-bit significand,
+    exponent range of the extended format; infinite beyond it)."""
+    if is_special(x):
+        return x
     x = F(x)
     if x == 0:
         return F(0)
@@ -39,13 +54,43 @@ def rnd(x):
             e += 1
         else:
             break
+    if e < MIN_NORMAL_EXP:
+        # subnormal: a fixed quantum, fewer digits
+        return sign * round(a / SUBNORMAL_QUANTUM) * SUBNORMAL_QUANTUM
     q = round(m)  # ties to even
+    if q == 2 ** 64:
+        q, e = 2 ** 63, e + 1
+    if e > 16383:
+        return sign * INF
     return sign * F(q) * F(2) ** (e - 63)
 
-def add(a, b): return rnd(F(a) + F(b))
-def sub(a, b): return rnd(F(a) - F(b))
-def mul(a, b): return rnd(F(a) * F(b))
-def div(a, b): return rnd(F(a) / F(b))
+def is_subnormal(x):
+    return not is_special(x) and x != 0 and abs(x) < F(2) ** MIN_NORMAL_EXP
+
+def _proxy(x):
+    """A finite operand beside an infinity or NaN: only its sign counts."""
+    if is_special(x):
+        return x
+    return float((x > 0) - (x < 0))
+
+def _special_op(op, a, b):
+    r = op(_proxy(a), _proxy(b))
+    return F(r) if math.isfinite(r) else r
+
+def _op(op, a, b):
+    if is_special(a) or is_special(b):
+        return _special_op(op, a, b)
+    return rnd(op(F(a), F(b)))
+
+def add(a, b): return _op(lambda x, y: x + y, a, b)
+def sub(a, b): return _op(lambda x, y: x - y, a, b)
+def mul(a, b): return _op(lambda x, y: x * y, a, b)
+def _divide(x, y):
+    if y != 0:
+        return x / y
+    return NAN if x != x or x == 0 else math.copysign(INF, x) * math.copysign(1, y)
+
+def div(a, b): return _op(_divide, a, b)
 
 decimal.getcontext().prec = 40
 
@@ -53,9 +98,9 @@ def _dec(x):
     x = F(x)
     return decimal.Decimal(x.numerator) / decimal.Decimal(x.denominator)
 
-def ld_exp(x): return rnd(F(_dec(x).exp()))
-def ld_ln(x): return rnd(F(_dec(x).ln()))
-def ld_sqrt(x): return rnd(F(_dec(x).sqrt()))
+def ld_exp(x): return math.exp(x) if is_special(x) else rnd(F(_dec(x).exp()))
+def ld_ln(x): return math.log(x) if is_special(x) else rnd(F(_dec(x).ln()))
+def ld_sqrt(x): return math.sqrt(x) if is_special(x) else rnd(F(_dec(x).sqrt()))
 def ln0(x): return ld_ln(x) if x > 0 else F(0)
 
 def number(text):
@@ -74,6 +119,8 @@ def number(text):
 # ---- printf ---------------------------------------------------------------
 
 def fixed(x, decimals):
+    if is_special(x):
+        return 'nan' if math.isnan(x) else ('inf' if x > 0 else '-inf')
     x = F(x)
     q = round(x * 10 ** decimals)  # ties to even, exact value
     sign = '-' if q < 0 or (q == 0 and x < 0) else ''
@@ -111,6 +158,8 @@ def shortest(x):
 
 def cell(x):
     """One value of kavc's text table: a blank and 9 characters."""
+    if is_special(x):
+        return ' ' + fixed(x, 0).rjust(9)
     x = F(x)
     a = abs(x)
     if a < 2147483647 and x.denominator == 1:
@@ -422,11 +471,69 @@ def fold(total, block, first):
             total[key] = value if first else add(total[key], value)
 
 
-def case_carlo(s, steps, trajectories, ext, esc, names, scatter, file_columns=()):
+class breakdown:
+    """defrel r: n = if(n < 1, n * tiny, if((n > 20) * ber(0.1),
+    (n * huge) * huge, n * (0.6 + (0.8 * ber(0.5))))), with huge = 10^4000,
+    tiny = 10^(-4940) and n = 10 at the start: below 1 the population
+    becomes subnormal, then 0; above 20 it overflows one step in ten."""
+    P_JUMP, P_GOOD, CAP = number('0.1'), number('0.5'), number('20')
+    BAD, GOOD = number('0.6'), add(number('0.6'), number('0.8'))
+    # Their exact values do not matter: n * huge * huge overflows for every
+    # n above 1, and n * tiny is subnormal for n in [1e-10, 1[.
+    HUGE, TINY = rnd(F(10) ** 4000), rnd(F(1, 10 ** 4940))
+
+    def __init__(self, gen, n0='10'):
+        self.gen = gen
+        self.n0 = number(n0)
+
+    def init(self, seed):
+        self.gen.reseed(seed)
+        self.t = 0
+        self.n = self.n0
+
+    def ber(self, p):
+        return 1 if p > self.gen.uniform() else 0
+
+    def step(self):
+        n = self.n
+        if n < 1:
+            self.n = mul(n, self.TINY)
+        else:
+            # both operands of * are evaluated: the draw is taken either way
+            jump = (1 if n > self.CAP else 0) * self.ber(self.P_JUMP)
+            if jump:
+                self.n = mul(mul(n, self.HUGE), self.HUGE)
+            else:
+                self.n = mul(n, self.GOOD if self.ber(self.P_GOOD) else self.BAD)
+        self.t += 1
+
+    def value(self, name): return getattr(self, name)
+
+
+def unsound_kind(x):
+    """What a population is for the growth rates: None when it is zero or
+    normal."""
+    if is_special(x):
+        return 'NaN' if math.isnan(x) else 'infinite'
+    return 'subnormal' if is_subnormal(x) else None
+
+
+def unsound_line(name, trajectories, kinds, first):
+    """The report's line for a model some trajectories of which became
+    unsound; kinds: count by kind, first: (t, j)."""
+    seen = [k for k in ('subnormal', 'infinite', 'NaN') if kinds.get(k)]
+    became = seen[0] if len(seen) == 1 else ', '.join(seen[:-1]) + ' or ' + seen[-1]
+    return (f'Model {name} -> pop became {became} in {sum(kinds.values())} of {trajectories} '
+            f'trajectories (first at [t = {first[0]}] in trajectory {first[1]})')
+
+
+def case_carlo(s, steps, trajectories, ext, esc, names, scatter, file_columns=(), model=survivors):
     """One Monte Carlo run; returns the lines it writes to an output file."""
     file_lines = ''
     gen = generator()
-    m = survivors(gen)
+    m = model(gen)
+    unsound = {}        # count by the kind a trajectory's population became first
+    first_unsound = None  # the least (t, j)
     base = 1618
     ext_v, esc_v = number(ext), number(esc)
     s.out(f'Montecarlo {steps} {trajectories}')
@@ -461,9 +568,12 @@ def case_carlo(s, steps, trajectories, ext, esc, names, scatter, file_columns=()
         extinct = escaped = False
         ext_time = esc_time = 0
         H = m.n0
+        became = unsound_kind(m.n) and (unsound_kind(m.n), 0)
         for i in range(1, steps + 1):
             m.step()
             N = m.n
+            if not became and unsound_kind(N):
+                became = (unsound_kind(N), i)
             if not extinct:
                 H = add(H, N)
                 if N < ext_v or N == 0:
@@ -513,6 +623,10 @@ def case_carlo(s, steps, trajectories, ext, esc, names, scatter, file_columns=()
             sums['struct'] = add(sums['struct'], div(N, N))
         if escaped:
             sums['st'] = add(sums['st'], esc_time); sums['st2'] = add(sums['st2'], esc_time ** 2)
+        if became:
+            unsound[became[0]] = unsound.get(became[0], 0) + 1
+            if first_unsound is None or (became[1], j) < first_unsound:
+                first_unsound = (became[1], j)
         if scatter:
             points.append((m.value(scatter[0]), m.value(scatter[1])))
         if file_columns:
@@ -547,6 +661,8 @@ def case_carlo(s, steps, trajectories, ext, esc, names, scatter, file_columns=()
             e = estimate(v[2], v[3], alive, alive)
             s.out(f'  {n}* = {fixed(e.mean, 4)}' + bracket(e, 4))
     # report
+    if unsound:
+        s.out(unsound_line('pop', M, unsound, first_unsound))
     s.out(f'Model pop (extinction threshold = {fixed(ext_v, 2)}; escape threshold = {fixed(esc_v, 2)})')
     if alive > 0:
         s.out('  Non extinct population size (pop*):')
@@ -573,22 +689,19 @@ def case_carlo(s, steps, trajectories, ext, esc, names, scatter, file_columns=()
         s.out('  Mean extinction time [SE]: ' + fixed(e.mean, 4) + bracket(e, 4))
         e = estimate(sums['et'], sums['et2'], sums['n_ext'], sums['n_ext'])
         s.out('  Mean extinction time over extinct trajectories [SE]: ' + fixed(e.mean, 4) + bracket(e, 4))
-    e = estimate(sums['h'], sums['h2'], M, M)
-    s.out('  Stochastic growth rate: ' + fixed(ld_exp(e.mean), 6))
-    s.out('      Logarithmic growth rate [SE]: ' + fixed(e.mean, 6) + bracket(e, 4))
-    e = estimate(sums['g'], sums['g2'], M, M)
-    s.out('  Mean growth rate [SE]: ' + fixed(e.mean, 6) + bracket(e, 4))
-    s.out('  Growth rate of the mean pop: ' +
-          fixed(ld_exp(div(sub(ln0(div(sums['final'], M)), ln0(m.n0)), steps)), 6))
-    if alive > 0:
-        e = estimate(sums['J'], sums['J2'], alive, alive)
-        s.out('  Mean growth rate2 [SE]: ' + fixed(e.mean, 6) + bracket(e, 6))
-        spread = sub(sums['aH'], sums['ap'])
-        if spread > 0:
-            s.out('  Growth rate2 of the mean pop: ' +
-                  fixed(div(sub(sums['aH'], mul(alive, m.n0)), spread), 6))
-        s.out('  Mean scaled population structure:')
-        s.out(fixed(div(sums['struct'], alive), 4).rjust(8))
+    if unsound:
+        # every growth rate is computed across the unsound populations
+        s.out('  Stochastic growth rate: -')
+        s.out('      Logarithmic growth rate [SE]: -')
+        s.out('  Mean growth rate [SE]: -')
+        s.out('  Growth rate of the mean pop: -')
+        if alive > 0:
+            s.out('  Mean growth rate2 [SE]: -')
+            s.out('  Growth rate2 of the mean pop: -')
+            s.out('  Mean scaled population structure:')
+            s.out(fixed(div(sums['struct'], alive), 4).rjust(8))
+    else:
+        sound_rate_lines(s, sums, M, alive, steps, m.n0)
     s.out('t'.rjust(5) + ''.join(h.rjust(10) for h in ('pe(t)', 'pop(t)', 'SE', 'pop*(t)', 'SE')))
     for c in range(1, rows + 1):
         cs = course[c]
@@ -604,6 +717,26 @@ def case_carlo(s, steps, trajectories, ext, esc, names, scatter, file_columns=()
         s.out(line)
     s.out('Init')
     return file_lines
+
+
+def sound_rate_lines(s, sums, M, alive, steps, n0):
+    """The growth rates of a report, and the population structure."""
+    e = estimate(sums['h'], sums['h2'], M, M)
+    s.out('  Stochastic growth rate: ' + fixed(ld_exp(e.mean), 6))
+    s.out('      Logarithmic growth rate [SE]: ' + fixed(e.mean, 6) + bracket(e, 4))
+    e = estimate(sums['g'], sums['g2'], M, M)
+    s.out('  Mean growth rate [SE]: ' + fixed(e.mean, 6) + bracket(e, 4))
+    s.out('  Growth rate of the mean pop: ' +
+          fixed(ld_exp(div(sub(ln0(div(sums['final'], M)), ln0(n0)), steps)), 6))
+    if alive > 0:
+        e = estimate(sums['J'], sums['J2'], alive, alive)
+        s.out('  Mean growth rate2 [SE]: ' + fixed(e.mean, 6) + bracket(e, 6))
+        spread = sub(sums['aH'], sums['ap'])
+        if spread > 0:
+            s.out('  Growth rate2 of the mean pop: ' +
+                  fixed(div(sub(sums['aH'], mul(alive, n0)), spread), 6))
+        s.out('  Mean scaled population structure:')
+        s.out(fixed(div(sums['struct'], alive), 4).rjust(8))
 
 
 def case_carlo_report(s):
@@ -627,6 +760,15 @@ def case_carlo_blocks(s):
     s.cmd('file traj.txt n twice:1'); s.out('File traj.txt opened')
     s.cmd('montecarlo 30 300 1 15')
     lines = case_carlo(s, 30, 300, '1', '15', ['n', 'twice'], ('n', 'twice'), columns)
+    return {'traj.txt': lines}
+
+
+def case_carlo_unsound(s):
+    """A run in which some trajectories become subnormal and some infinite."""
+    s.cmd('text n'); s.out('Text ON')
+    s.cmd('file traj.txt n:4'); s.out('File traj.txt opened')
+    s.cmd('montecarlo 20 200 1 50')
+    lines = case_carlo(s, 20, 200, '1', '50', ['n'], None, [('n', 4)], model=breakdown)
     return {'traj.txt': lines}
 
 
@@ -757,6 +899,7 @@ CASES = {
     'run_param': ('model.kav', case_param),
     'carlo_report': ('model.kav', case_carlo_report),
     'carlo_blocks': ('model.kav', case_carlo_blocks),
+    'carlo_unsound': ('model.kav', case_carlo_unsound),
     'cmd_checks': ('model.kav', case_checks),
     'view_listing': ('model.kav', case_view),
 }
