@@ -63,6 +63,14 @@ py::dict model_dict(const engine& e, const carlo_result& result, int32_t model) 
   out["ratio_rate_of_mean_pop"] =
       r.has_ratio_rate_of_mean_pop ? py::object(real_scalar(r.ratio_rate_of_mean_pop)) : py::none();
   out["structure"] = r.alive > 0 ? py::object(real_array_of(r.structure, r.classes)) : py::none();
+  py::dict unsound;
+  unsound["subnormal"] = r.unsound.subnormal;
+  unsound["infinite"] = r.unsound.infinite;
+  unsound["NaN"] = r.unsound.nan;
+  out["unsound"] = unsound;
+  out["unsound_first"] = r.sound_rates() ? py::object(py::none())
+                                         : py::object(py::make_tuple(r.unsound.first_time, r.unsound.first_trajectory));
+  out["unsound_line"] = unsound_population_line(e, result, model);
   return out;
 }
 

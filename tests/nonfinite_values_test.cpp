@@ -194,6 +194,76 @@ TEST(UnsoundPopulation, InfiniteAndNanPopulations) {
   }
 }
 
+// wild: below 1 multiplied by 1e-4940 (subnormal, then 0), above 20
+// overflowing one step in ten; calm never leaves the normal numbers.
+const std::string wild_and_calm =
+    "defmod wild(1)\nrel: r\n\ndefmod calm(1)\nrel: q\n\n"
+    "defrel r\nn = if(n < 1, n * tiny, if((n > 20) * ber(0.1), (n * huge) * huge, n * (0.6 + (0.8 * ber(0.5)))))\n\n"
+    "defrel q\nm = m * (0.9 + (0.2 * ber(0.5)))\n\n"
+    "defvar huge = 10^4000\n\ndefvar tiny = 10^(-4940)\n\ndefvar n = 10\n\ndefvar m = 10\n";
+
+// The lines of one model's report, from its "Model NAME (extinction" line
+// to the next model's.
+lines report_of_model(const lines& written, const std::string& name) {
+  lines report;
+  bool in = false;
+  for (const std::string& line : written) {
+    if (line.rfind("Model ", 0) == 0 && line.find(" (extinction threshold") != std::string::npos)
+      in = line.rfind("Model " + name + " (", 0) == 0;
+    if (in) report.push_back(line);
+  }
+  return report;
+}
+
+bool starts(const std::string& line, std::string_view head) { return line.rfind(head, 0) == 0; }
+
+TEST(UnsoundPopulation, MonteCarloReportSaysSoAndWithholdsTheRates) {
+  const char* rate_labels[] = {"  Stochastic growth rate: ", "      Logarithmic growth rate [SE]: ",
+                               "  Mean growth rate [SE]: ", "  Growth rate of the mean pop: "};
+  std::string said_by_kavc;
+  for (program_kind kind : {program_kind::kavc, program_kind::kav}) {
+    both_programs program(kind);
+    program.load(wild_and_calm);
+    const lines written = program.run("montecarlo 20 300");
+    // One line, for wild only, just before its report.
+    std::string said;
+    size_t at = 0;
+    for (size_t k = 0; k < written.size(); ++k)
+      if (written[k].find("became") != std::string::npos) {
+        EXPECT_TRUE(said.empty()) << joined(written);
+        said = written[k];
+        at = k;
+      }
+    ASSERT_TRUE(starts(said, model_label(kind).substr(0, 6) + "wild -> pop became subnormal or infinite in "))
+        << joined(written);
+    EXPECT_NE(said.find(" of 300 trajectories (first at [t = "), std::string::npos) << said;
+    ASSERT_LT(at + 1, written.size());
+    EXPECT_TRUE(starts(written[at + 1], "Model wild (extinction threshold")) << joined(written);
+    // The same words in both programs but for the label's case.
+    if (kind == program_kind::kavc) said_by_kavc = said.substr(6);
+    else EXPECT_EQ(said.substr(6), said_by_kavc);
+    const lines wild = report_of_model(written, "wild");
+    const lines calm = report_of_model(written, "calm");
+    for (const char* label : rate_labels) {
+      EXPECT_TRUE(has_line(wild, std::string(label) + "-")) << label << "\n" << joined(wild);
+      bool calm_has_figure = false;
+      for (const std::string& line : calm)
+        calm_has_figure = calm_has_figure || (starts(line, label) && line != std::string(label) + "-");
+      EXPECT_TRUE(calm_has_figure) << label << "\n" << joined(calm);
+    }
+  }
+}
+
+TEST(UnsoundPopulation, MonteCarloReportUnchangedWhenNothingHappens) {
+  for (program_kind kind : {program_kind::kavc, program_kind::kav}) {
+    both_programs program(kind);
+    program.load(doubling);
+    const lines written = program.run("montecarlo 30 5");
+    EXPECT_EQ(joined(written).find("became"), std::string::npos) << joined(written);
+    EXPECT_TRUE(has_line(written, "  Stochastic growth rate: 2.000000")) << joined(written);
+  }
+}
+
 std::string one_entry_model(const std::string& entry) {
   return "defmod pop(2)\nmat: a\nvec: w\n\ndefmat a(2)\n0.5, f#\n0.3, 0.8\n\ndefvec w(2)\nw1, w2\n\n"
          "defvar f = " + entry + "\n\ndefvar w1 w2 = 1\n";

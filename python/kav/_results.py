@@ -1,12 +1,14 @@
 """The result objects: small classes over numpy arrays, made from what the
 engine hands back, with a readable repr, to_dict() and, where rows fit,
 to_frame()."""
+import warnings
 from dataclasses import dataclass, field, fields
 from typing import Optional
 
 import numpy as np
 import pandas as pd
 
+from ._errors import KavWarning
 from ._output import convert
 
 
@@ -62,11 +64,23 @@ def _estimate(pair, dtype):
     return convert(mean, dtype), convert(se, dtype)
 
 
+# The growth rates of a report: each is computed across every trajectory's
+# population, and is withheld (None) when one of them became unsound.
+_RATES = ("stochastic_rate", "log_rate", "log_rate_se", "rate", "rate_se", "rate_of_mean_pop",
+          "ratio_rate", "ratio_rate_se", "ratio_rate_of_mean_pop")
+
+
 @dataclass(repr=False)
 class ModelReport(_Result):
     """One model's figures of a Monte Carlo report. Pairs of mean and SE
     are separate attributes (name, name_se); None where the report has no
-    line (no extinction, no escape, nobody alive)."""
+    line (no extinction, no escape, nobody alive).
+
+    unsound counts the trajectories whose population became subnormal,
+    infinite or NaN (by what it became first: unsound_kinds), and
+    unsound_first is the first of them as (t, trajectory). When there is
+    any, the growth rates are None, as the programs print "-" for them,
+    and the report's line is given as a KavWarning."""
     name: str
     alive: int
     min: Optional[float]
@@ -84,16 +98,19 @@ class ModelReport(_Result):
     extinction_time_se: Optional[float]
     extinction_time_extinct: Optional[float]
     extinction_time_extinct_se: Optional[float]
-    stochastic_rate: float
-    log_rate: float
+    stochastic_rate: Optional[float]
+    log_rate: Optional[float]
     log_rate_se: Optional[float]
-    rate: float
+    rate: Optional[float]
     rate_se: Optional[float]
-    rate_of_mean_pop: float
+    rate_of_mean_pop: Optional[float]
     ratio_rate: Optional[float]
     ratio_rate_se: Optional[float]
     ratio_rate_of_mean_pop: Optional[float]
     structure: Optional[np.ndarray]
+    unsound: int = 0
+    unsound_kinds: dict = field(default_factory=dict, repr=False)
+    unsound_first: Optional[tuple] = None
 
     @classmethod
     def from_engine(cls, raw, dtype):
@@ -112,6 +129,13 @@ class ModelReport(_Result):
         for key, (source, present) in pairs.items():
             mean, se = _estimate(raw[source], dtype) if present else (None, None)
             values[key], values[key + "_se"] = mean, se
+        values["unsound_kinds"] = dict(raw["unsound"])
+        values["unsound"] = sum(values["unsound_kinds"].values())
+        if values["unsound"]:
+            values["unsound_first"] = tuple(raw["unsound_first"])
+            for key in _RATES:
+                values[key] = None
+            warnings.warn(raw["unsound_line"], KavWarning, stacklevel=4)
         return cls(**values)
 
 

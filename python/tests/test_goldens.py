@@ -1,6 +1,7 @@
 """The module's figures are kavc's: the same model and commands as golden
 cases, compared at the printed precision."""
 import numpy as np
+import pytest
 
 import kav
 from conftest import golden, same_printed
@@ -86,3 +87,32 @@ def test_figures_are_the_same_on_any_thread_count():
     assert runs[0].models[0].to_dict().keys() == runs[1].models[0].to_dict().keys()
     for a, b in zip(runs[0].models[0].to_dict().values(), runs[1].models[0].to_dict().values()):
         np.testing.assert_array_equal(a, b)
+
+
+def test_unsound_populations_are_counted_and_the_rates_withheld():
+    model, expected = golden("carlo_unsound")
+    m = kav.Model.from_file(model)
+    with pytest.warns(kav.KavWarning) as said:
+        r = m.monte_carlo(20, 200, 1, 50)
+    pop = r.models[0]
+    # The golden line, computed by the independent reference.
+    line = next(l for l in expected.splitlines() if "became" in l)
+    assert [str(w.message) for w in said] == [line]
+    assert line == "Model pop -> pop became subnormal or infinite in 121 of 200 trajectories (first at [t = 4] in trajectory 8)"
+    assert pop.unsound == 121
+    assert pop.unsound_kinds == {"subnormal": 97, "infinite": 24, "NaN": 0}
+    assert pop.unsound_first == (4, 8)
+    for rate in ("stochastic_rate", "log_rate", "log_rate_se", "rate", "rate_se", "rate_of_mean_pop",
+                 "ratio_rate", "ratio_rate_se", "ratio_rate_of_mean_pop"):
+        assert getattr(pop, rate) is None, rate
+    same_printed(pop.extinction_probability, expected, "Probability of extinction:")
+    assert pop.max == np.inf
+    # The same counts from parts merged, and none for a sound model.
+    with pytest.warns(kav.KavWarning):
+        parts = [kav.Model.from_file(model).monte_carlo(20, 200, 1, 50, part=(k, 3)) for k in (1, 2, 3)]
+        merged = kav.merge(parts[::-1])
+    assert (merged.models[0].unsound_kinds, merged.models[0].unsound_first) == ({"subnormal": 97, "infinite": 24, "NaN": 0}, (4, 8))
+    sound_model, _ = golden("carlo_report")
+    sound = kav.Model.from_file(sound_model).monte_carlo(6, 12, 1, 15).models[0]
+    assert (sound.unsound, sound.unsound_first) == (0, None)
+    assert sound.stochastic_rate is not None

@@ -80,6 +80,7 @@ class gkav_test final : public QObject {
   void the_run_actions_run_the_commands();
   void notext_switches_the_transcript();
   void fast_variates_are_checked_in_the_montecarlo_menu();
+  void a_monte_carlo_report_says_when_populations_became_unsound();
   void ctrl_alt_breaks_a_monte_carlo_run_on_several_threads();
   void long_work_shows_the_progress_bar_until_it_ends_data();
   void long_work_shows_the_progress_bar_until_it_ends();
@@ -450,6 +451,34 @@ void gkav_test::fast_variates_are_checked_in_the_montecarlo_menu() {
   window->transcript().clear();
   type_line(*window, QStringLiteral("montecarlo 5 20"));
   QVERIFY(!transcript_lines(*window).contains(announce));
+}
+
+// The golden case carlo_unsound's model: below 1 multiplied by 1e-4940
+// (subnormal), above 20 overflowing one step in ten. Its figures were
+// computed by the independent reference for kavc; kav runs the same
+// trajectories.
+void gkav_test::a_monte_carlo_report_says_when_populations_became_unsound() {
+  auto window = compiled_window(
+      "defmod pop(1)\nrel: r\n\ndefrel r\n"
+      "n = if(n < 1, n * tiny, if((n > 20) * ber(0.1), (n * huge) * huge, n * (0.6 + (0.8 * ber(0.5)))))\n\n"
+      "defvar huge = 10^4000\n\ndefvar tiny = 10^(-4940)\n\ndefvar n = 10\n");
+  window->transcript().clear();
+  type_line(*window, QStringLiteral("montecarlo 20 200 1 50"));
+  const QStringList lines = transcript_lines(*window);
+  const auto said = lines.indexOf(QStringLiteral(
+      "MODEL pop -> pop became subnormal or infinite in 121 of 200 trajectories (first at [t = 4] in trajectory 8)"));
+  QVERIFY2(said >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+  QVERIFY(lines.at(said + 1).startsWith(QStringLiteral("Model pop (extinction threshold = 1.00;")));
+  for (const char* rate : {"  Stochastic growth rate: -", "      Logarithmic growth rate [SE]: -",
+                           "  Mean growth rate [SE]: -", "  Growth rate of the mean pop: -",
+                           "  Mean growth rate2 [SE]: -", "  Growth rate2 of the mean pop: -"})
+    QVERIFY2(lines.contains(QString::fromLatin1(rate)), rate);
+  // A sound model's report has no such line and its rates as figures.
+  auto sound = compiled_window();
+  sound->transcript().clear();
+  type_line(*sound, QStringLiteral("montecarlo 5 20"));
+  for (const QString& line : transcript_lines(*sound)) QVERIFY2(!line.contains(QStringLiteral("became")), qPrintable(line));
+  QVERIFY(!transcript_lines(*sound).filter(QRegularExpression(QStringLiteral("^  Stochastic growth rate: \\d"))).isEmpty());
 }
 
 void gkav_test::ctrl_alt_breaks_a_monte_carlo_run_on_several_threads() {
