@@ -476,6 +476,11 @@ void tform_graph::set_log_axes(bool x_log, bool y_log) {
   redraw_view();
 }
 
+void tform_graph::view_changed() {
+  sync_view_actions();
+  redraw_view();
+}
+
 void tform_graph::set_legend(bool on) {
   data().legend = on;
   sync_view_actions();

@@ -81,6 +81,7 @@ class tform_graph final : public QMainWindow, public graph_window {
   void efface_notgplus() override;
   void file_saveExecute2() override;
   void live_draw(const graph_data& picture, graph_kind kind, int32_t n) override;
+  void view_changed() override;
 
   // ---- actions ------------------------------------------------------------------
   // Saves what the surface shows (the bitmap when superimpose is on).
