@@ -256,6 +256,14 @@ constexpr command_topic kav_command_topics[] = {
     {'y', "yscale or y (on/off)",
      "  yscale Min Max\n"
      "set bounds Min and Max on Y axis"},
+    {'X', "xlog or logx (on/off)",
+     "logarithmic X axis on graphics\n"
+     "values <= 0 are not drawn"},
+    {'Y', "ylog or logy (on/off)",
+     "logarithmic Y axis on graphics\n"
+     "values <= 0 are not drawn"},
+    {'D', "light or theme (on/off)",
+     "light theme on graphics: dark colours on white"},
 };
 
 // kavc's own commands, and its words for the commands whose topics differ.

@@ -288,6 +288,10 @@ TEST(help_test, KavCommandTopicsAreWrittenWhole) {
             (lines{"window or w", "  window i", "create and select graphic window #i",
                    "next graph commands will apply to this window",
                    "-> graph xscale yscale addgraph clear distrib savegraph"}));
+  EXPECT_EQ(kav_help("ylog"), (lines{"ylog or logy (on/off)", "logarithmic Y axis on graphics", "values <= 0 are not drawn"}));
+  EXPECT_EQ(kav_help("light"), (lines{"light or theme (on/off)", "light theme on graphics: dark colours on white"}));
+  // kavc draws nothing: the words are not its own.
+  EXPECT_EQ(kavc_help("xlog"), lines{});
   EXPECT_EQ(kav_help("?"), (lines{"help or h or ?  -> help"}));
   EXPECT_EQ(kavc_help("h"), (lines{"help or h or ?  -> help"}));
 }

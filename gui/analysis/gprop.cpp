@@ -117,8 +117,12 @@ void tform_prop::create_components() {
   StringGrid_eigenvec->setColumnWidth(2, 80);
   set_grid_export(*StringGrid_eigenval, "Eigenvalue", "eigenvalues");
   set_grid_export(*StringGrid_eigenvec, "Stage", "eigenvectors");
-  grids->addWidget(StringGrid_eigenval, 5);
-  grids->addWidget(StringGrid_eigenvec, 3);
+  // Each grid gets the width its columns ask (its size hint), and the two
+  // share any room beyond: fixed stretch factors would split the width
+  // 5 : 3 whatever the columns hold, and cut the last eigenvalue column
+  // under a scroll bar while the vector grid had room to spare.
+  grids->addWidget(StringGrid_eigenval);
+  grids->addWidget(StringGrid_eigenvec);
   eigen_layout->addLayout(grids, 1);
   groups->addWidget(GroupBox_eigen, 1);
   const char* value_headers[4] = {"Modulus", "Re", "Im", "Arg \xb0"};

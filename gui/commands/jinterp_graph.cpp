@@ -192,6 +192,29 @@ void distrib_command(kav_session& session, std::string_view args) {
   w->show_status();
 }
 
+namespace {
+// «xlog» / «ylog» / «light»: turns one of the window's view settings on or
+// off and shows the last picture again with it. A zoom is in the values of
+// the axes as they were: a new axis starts whole.
+void view_toggle(kav_session& session, bool graph_data::*setting, const std::string& name) {
+  graph_window* w = current_graph(session);
+  if (w == nullptr) return;
+  graph_data& g = w->data();
+  g.*setting = !(g.*setting);
+  if (setting != &graph_data::light) g.zoom = {};
+  say(session, *w, name + on_off(g.*setting));
+  w->view_changed();
+}
+}  // namespace
+
+void xlog_command(kav_session& session, std::string_view) { view_toggle(session, &graph_data::x_log, "Xlog"); }
+
+void ylog_command(kav_session& session, std::string_view) { view_toggle(session, &graph_data::y_log, "Ylog"); }
+
+void light_command(kav_session& session, std::string_view) {
+  view_toggle(session, &graph_data::light, "Light theme");
+}
+
 void clear_command(kav_session& session, std::string_view) {
   graph_window* w = current_graph(session);
   if (w != nullptr) w->efface();

@@ -268,6 +268,9 @@ class graph_window {
   // While a run goes: shows the given picture on the surface only, in place
   // of whatever is drawn; the next efface or picture replaces it.
   virtual void live_draw(const graph_data& picture, graph_kind kind, int32_t n) = 0;
+  // How the window shows its pictures (log axes, theme) changed in data():
+  // the last picture is shown again that way, as the View menu does.
+  virtual void view_changed() {}
 
   // The pictures: each remembers its kind and n, then draws.
   void gtraj(const engine& e, int32_t n);

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,10 +23,12 @@
 #include <QToolBar>
 #include <QWheelEvent>
 
+#include "gcsv_export.h"
 #include "ggraph_draw.h"
 #include "jengine.h"
 #include "jwhole_output.h"
 #include "jgraph_axes.h"
+#include "jgraph_csv.h"
 #include "jgraph_plot.h"
 #include "jsymb.h"
 #include "jstatus_panel.h"
@@ -150,8 +153,11 @@ void tform_graph::create_actions() {
   connect(graph_clear, &QAction::triggered, this, &tform_graph::graph_clear_buttonClick);
 
   create_view_actions();
+  const csv_actions csv = make_csv_actions(*this, [this] { return csv_text(); }, [this] { return proposed_csv_name(); });
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->addActions({file_save, file_saveas});
+  file->addSeparator();
+  file->addActions({csv.copy, csv.save});
   file->addSeparator();
   file->addAction(fileexit);
   menuBar()->addMenu(QStringLiteral("&Edit"))->addAction(edit_copy);
@@ -162,7 +168,7 @@ void tform_graph::create_actions() {
   view_menu_->addSeparator();
   view_menu_->addActions({show_legend, show_titles, light_theme});
   view_menu_->addSeparator();
-  view_menu_->addAction(edit_copy);
+  view_menu_->addActions({edit_copy, csv.copy, csv.save});
   menuBar()->addMenu(QStringLiteral("&Settings"))->addAction(graphset);
   menuBar()->addMenu(QStringLiteral("Cl&ear"))->addAction(graph_clear);
 
@@ -470,6 +476,11 @@ void tform_graph::set_log_axes(bool x_log, bool y_log) {
   redraw_view();
 }
 
+void tform_graph::view_changed() {
+  sync_view_actions();
+  redraw_view();
+}
+
 void tform_graph::set_legend(bool on) {
   data().legend = on;
   sync_view_actions();
@@ -489,6 +500,16 @@ void tform_graph::set_light_theme(bool on) {
 }
 
 // ---- saving ----------------------------------------------------------------------------
+
+std::string tform_graph::csv_text() const { return kav::csv_text(graph_csv(data(), engine_.st.time_var)); }
+
+// The picture's name (the last one saved, or the model's) with .csv.
+QString tform_graph::proposed_csv_name() const {
+  QString picture = to_qstring(data().file_name);
+  if (picture.isEmpty()) picture = default_file_name();
+  const QFileInfo info(picture);
+  return info.dir().filePath(info.completeBaseName() + QStringLiteral(".csv"));
+}
 
 QString tform_graph::default_file_name() const {
   const store& st = engine_.st;

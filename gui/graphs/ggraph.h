@@ -1,6 +1,7 @@
 // A graph window of kav (tform_graph, caption "GRAPHICS <n>"): the drawing
 // surface PaintBox1, a status bar of seven panels (the value under the
-// cursor in their place while it is over the plot), a toolbar and menus to save, to copy the picture, to open the
+// cursor in their place while it is over the plot), a toolbar and menus to save, to copy the picture,
+// to export its values as CSV (File and context menu), to open the
 // graph settings and to clear, and a View menu (also the surface's context
 // menu) for the legend, the axis titles, log axes, zoom and the light
 // theme.
@@ -25,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "jgraph.h"
 #include "jgraph_plot.h"
@@ -79,6 +81,7 @@ class tform_graph final : public QMainWindow, public graph_window {
   void efface_notgplus() override;
   void file_saveExecute2() override;
   void live_draw(const graph_data& picture, graph_kind kind, int32_t n) override;
+  void view_changed() override;
 
   // ---- actions ------------------------------------------------------------------
   // Saves what the surface shows (the bitmap when superimpose is on).
@@ -91,6 +94,10 @@ class tform_graph final : public QMainWindow, public graph_window {
   void fileexitExecute();
   // Puts the picture every save writes on the clipboard.
   void copy_picture();
+  // What "Copy as CSV" and "Save as CSV..." write: the last picture's
+  // values (jgraph_csv), and the file name the save proposes.
+  std::string csv_text() const;
+  QString proposed_csv_name() const;
 
   // ---- the view: zoom, log axes, legend, titles, theme ----------------------
   // Zooms by `factor` (< 1 in, > 1 out) about the surface point `at`; false

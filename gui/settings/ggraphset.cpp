@@ -148,6 +148,8 @@ void tform_graphset::create_axis_group(QBoxLayout& column) {
   xscale_check = add_check(this, "xscale_check", "Fix Xscale");
   yscale_check = add_check(this, "yscale_check", "Fix Yscale");
   bordoff_check = add_check(this, "bordoff_check", "Hide", "Hide axis");
+  xlog_check = add_check(this, "xlog_check", "Log X axis", "Logarithmic X axis: values <= 0 are not drawn");
+  ylog_check = add_check(this, "ylog_check", "Log Y axis", "Logarithmic Y axis: values <= 0 are not drawn");
   form->addRow(xscale_check);
   form->addRow(QStringLiteral("Xmin"), xmin_edit);
   form->addRow(QStringLiteral("Xmax"), xmax_edit);
@@ -155,6 +157,10 @@ void tform_graphset::create_axis_group(QBoxLayout& column) {
   form->addRow(QStringLiteral("Ymin"), ymin_edit);
   form->addRow(QStringLiteral("Ymax"), ymax_edit);
   form->addRow(bordoff_check);
+  auto* logs = new QHBoxLayout;
+  logs->addWidget(xlog_check);
+  logs->addWidget(ylog_check);
+  form->addRow(logs);
   column.addWidget(group);
 }
 
@@ -168,9 +174,10 @@ void tform_graphset::create_general_group(QBoxLayout& column) {
       add_check(this, "black_and_white_check", "Black&&White", "Black on white graphics");
   white_and_black_check =
       add_check(this, "white_and_black_check", "White&&Black", "White on black graphics");
+  light_check = add_check(this, "light_check", "Light theme", "Dark colours on white (the classic look is navy)");
   skip_edit = add_edit(this, "skip_edit");
   for (QCheckBox* box : {lineoff_check, gplus_check, grid_check, black_and_white_check,
-                         white_and_black_check})
+                         white_and_black_check, light_check})
     form->addRow(box);
   form->addRow(QStringLiteral("Skip"), skip_edit);
   column.addWidget(group);
@@ -194,7 +201,8 @@ QList<QLineEdit*> tform_graphset::edits() const {
 QList<QCheckBox*> tform_graphset::checks() const {
   return {distrib_check, distrib0_check, minmax_check, sigma_check, scatter_check,
           regress_check, xscale_check, yscale_check, bordoff_check, lineoff_check,
-          gplus_check, grid_check, black_and_white_check, white_and_black_check};
+          gplus_check, grid_check, black_and_white_check, white_and_black_check,
+          xlog_check, ylog_check, light_check};
 }
 
 graphset_view tform_graphset::view_of(const graph_data& g) const {
@@ -207,7 +215,8 @@ graphset_view tform_graphset::view_of(const graph_data& g) const {
              << two_decimals(g.y_scale.max) << QString::number(g.skip);
   view.checks = {g.distribution, g.include_zero, g.min_max,     g.two_sigma,   g.scatter,
                  g.regression,   g.x_scale.fixed, g.y_scale.fixed, !g.border, !g.line,
-                 g.superimpose,  g.grid,         g.black_white, g.white_black};
+                 g.superimpose,  g.grid,         g.black_white, g.white_black,
+                 g.x_log,        g.y_log,        g.light};
   for (int32_t k = 1; k <= graph_y_slots; ++k)
     if (g.y_vars[k] != 0) view.colours[static_cast<size_t>(k)] = qcolour(g.y_colours[k]);
   return view;
@@ -306,6 +315,14 @@ bool tform_graphset::apply() {
   }
   // A run in progress is drawing with the present settings.
   if (main_.refuse_when_busy()) return false;
+
+  // The view settings show on the last picture at once, as the View menu's
+  // do; it is drawn again before the other settings change, since those
+  // (new variables, say) belong to the next picture.
+  const graph_data& view = window_.data();
+  if (xlog_check->isChecked() != view.x_log || ylog_check->isChecked() != view.y_log)
+    window_.set_log_axes(xlog_check->isChecked(), ylog_check->isChecked());
+  if (light_check->isChecked() != view.light) window_.set_light_theme(light_check->isChecked());
 
   graph_data& g = window_.data();
   g.x_var = x;

@@ -2,7 +2,9 @@
 // window: its X and Y variables with their colours, the distribution mode,
 // the Monte Carlo spreads, the axes and the drawing flags. Apply stores
 // them in the window and refreshes its status panels; the picture changes
-// with the next one drawn.
+// with the next one drawn, except for the log axes and the light theme
+// (the View menu's settings, kept with the others here), which show on the
+// last picture at once.
 //
 // Activating the dialog refills its fields only when the window's settings
 // changed since they were last shown (a command, a compilation), so that
@@ -81,6 +83,9 @@ class tform_graphset final : public settings_dialog {
   QCheckBox* grid_check = nullptr;
   QCheckBox* black_and_white_check = nullptr;
   QCheckBox* white_and_black_check = nullptr;
+  QCheckBox* xlog_check = nullptr;
+  QCheckBox* ylog_check = nullptr;
+  QCheckBox* light_check = nullptr;
   QLineEdit* skip_edit = nullptr;
 
  protected:

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -139,6 +140,7 @@ class ggraph_test final : public QObject {
   void zoom_and_reset_change_and_restore_the_ranges();
   void the_value_under_the_cursor_is_in_the_status_bar();
   void copy_picture_puts_the_image_on_the_clipboard();
+  void copy_as_csv_puts_the_pictures_values_on_the_clipboard();
   void the_theme_toggle_changes_the_background();
   void graph_new_shows_one_more_window_up_to_six();
   void graph_windows_cascade();
@@ -627,6 +629,33 @@ void ggraph_test::copy_picture_puts_the_image_on_the_clipboard() {
   const QImage copied = QGuiApplication::clipboard()->image();
   QCOMPARE(copied.size(), window.surface().size());
   QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), window.picture_to_save().convertToFormat(QImage::Format_RGB32));
+}
+
+// File and the surface's context menu (View) both hold the two exports;
+// the copy is the picture's values, not its pixels.
+void ggraph_test::copy_as_csv_puts_the_pictures_values_on_the_clipboard() {
+  picture_window on_screen;
+  QVERIFY(on_screen.drawn());
+  tform_graph& window = on_screen.window;
+  window.data().titles.x = "t";
+  window.data().titles.names[1] = "pop";
+  window.data().points.y[1][2] = 10.0L / 3;
+  const auto texts = [](const QMenu& menu) {
+    QStringList names;
+    for (QAction* a : menu.actions()) names << a->text();
+    return names;
+  };
+  QMenu* file = window.menuBar()->actions().constFirst()->menu();
+  QVERIFY(texts(*file).contains(QStringLiteral("Copy as CSV")));
+  QVERIFY(texts(*file).contains(QStringLiteral("Save as CSV...")));
+  QVERIFY(texts(window.view_menu()).contains(QStringLiteral("Save as CSV...")));
+  auto* copy = window.findChild<QAction*>(QStringLiteral("copy_as_csv"));
+  QVERIFY(copy != nullptr);
+  QGuiApplication::clipboard()->clear();
+  copy->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(),
+           QStringLiteral("\"t\",\"pop\"\r\n0,0\r\n1,10\r\n2,3.33333333333333333326\r\n"));
+  QCOMPARE(QFileInfo(window.proposed_csv_name()).fileName(), QStringLiteral("graph.csv"));
 }
 
 // One click on the toolbar's toggle: a white background and a black frame;

@@ -78,7 +78,7 @@ struct settings_snapshot {
   int32_t x_var;
   std::array<int32_t, graph_y_slots + 1> y_vars;
   std::array<graph_colour, graph_y_slots + 1> y_colours;
-  bool flags[13];
+  bool flags[16];
   real scales[4];
   real delta;
   int32_t skip;
@@ -87,7 +87,7 @@ struct settings_snapshot {
       : x_var(g.x_var), y_vars(g.y_vars), y_colours(g.y_colours),
         flags{g.line, g.border, g.grid, g.superimpose, g.black_white, g.white_black,
               g.x_scale.fixed, g.y_scale.fixed, g.distribution, g.include_zero, g.min_max,
-              g.two_sigma, g.scatter},
+              g.two_sigma, g.scatter, g.x_log, g.y_log, g.light},
         scales{g.x_scale.min, g.x_scale.max, g.y_scale.min, g.y_scale.max},
         delta(g.delta_distrib), skip(g.skip) {}
   bool operator==(const settings_snapshot& o) const {
@@ -114,6 +114,9 @@ class ggraphset_test final : public QObject {
   void colour_buttons_take_the_colour_dialog_colour();
   void a_rounded_bound_left_as_shown_keeps_its_value();
   void activation_keeps_edits_unless_the_settings_changed();
+  void log_axes_and_theme_round_trip_with_the_view_menu();
+  void a_refused_apply_keeps_the_typed_fields_and_the_view();
+  void the_view_commands_toggle_and_redraw();
 };
 
 void ggraphset_test::shows_the_window_settings() {
@@ -447,6 +450,106 @@ void ggraphset_test::activation_keeps_edits_unless_the_settings_changed() {
   QTRY_VERIFY(dialog.isActiveWindow());
   QCOMPARE(dialog.skip_edit->text(), QStringLiteral("0"));
   QCOMPARE(dialog.vargraph_y_edit[1]->text(), QStringLiteral("fec"));
+}
+
+namespace {
+QAction* view_action(tform_graph& graph, const char* text) {
+  for (QAction* a : graph.view_menu().actions())
+    if (a->text() == QString::fromLatin1(text)) return a;
+  return nullptr;
+}
+}  // namespace
+
+// Set in the dialog and applied: stored in the window, shown by its View
+// menu and at once on the picture, and shown again when the dialog is
+// reopened; a View menu change shows in the dialog when it is activated.
+void ggraphset_test::log_axes_and_theme_round_trip_with_the_view_menu() {
+  box_closer boxes;
+  auto window = compiled_window();
+  tform_graph& graph = window->graph_form(1);
+  graph.show_graph();
+  type_line(*window, "run 20");
+  tform_graphset& dialog = settings_of(*window);
+  QVERIFY(!dialog.xlog_check->isChecked() && !dialog.ylog_check->isChecked() && !dialog.light_check->isChecked());
+  QCOMPARE(dialog.xlog_check->text(), QStringLiteral("Log X axis"));
+  QCOMPARE(dialog.light_check->text(), QStringLiteral("Light theme"));
+  set_fields(dialog, {"ylog_check=1", "light_check=1"});
+  QVERIFY(dialog.apply());
+  const graph_data& g = graph.data();
+  QVERIFY(!g.x_log && g.y_log && g.light);
+  QVERIFY(view_action(graph, "Log &Y axis")->isChecked());
+  QVERIFY(!view_action(graph, "Log &X axis")->isChecked());
+  QVERIFY(graph.light_theme_action().isChecked());
+  // The last picture is drawn again light at once.
+  QCOMPARE(graph.bitmap().pixelColor(2, 2), QColor(Qt::white));
+  click(dialog, "button_ok");
+  QVERIFY(!dialog.isVisible());
+  dialog.open_dialog();
+  QVERIFY(!dialog.xlog_check->isChecked() && dialog.ylog_check->isChecked() && dialog.light_check->isChecked());
+  // The View menu changes the window's settings: the dialog shows them
+  // when it is activated again.
+  QApplication::setActiveWindow(window.get());
+  QTRY_VERIFY(!dialog.isActiveWindow());
+  view_action(graph, "Log &X axis")->trigger();
+  graph.light_theme_action().trigger();
+  QApplication::setActiveWindow(&dialog);
+  QTRY_VERIFY(dialog.isActiveWindow());
+  QVERIFY(dialog.xlog_check->isChecked() && dialog.ylog_check->isChecked() && !dialog.light_check->isChecked());
+  QVERIFY(boxes.texts.isEmpty());
+}
+
+// A bad value refuses the whole Apply: the window keeps its view, and the
+// dialog keeps what the user typed and ticked, after the box too.
+void ggraphset_test::a_refused_apply_keeps_the_typed_fields_and_the_view() {
+  box_closer boxes;
+  auto window = compiled_window();
+  tform_graph& graph = window->graph_form(1);
+  tform_graphset& dialog = settings_of(*window);
+  QApplication::setActiveWindow(&dialog);
+  QTRY_VERIFY(dialog.isActiveWindow());
+  set_fields(dialog, {"xlog_check=1", "light_check=1", "yscale_check=1", "ymin_edit=abc"});
+  click(dialog, "button_ok");
+  QCOMPARE(boxes.texts, QStringList{"Graph Settings - Ymin: real value expected"});
+  QVERIFY(dialog.isVisible());
+  QApplication::setActiveWindow(&dialog);
+  QTRY_VERIFY(dialog.isActiveWindow());
+  const graph_data& g = graph.data();
+  QVERIFY(!g.x_log && !g.light && !g.y_scale.fixed);
+  QVERIFY(!view_action(graph, "Log &X axis")->isChecked());
+  QVERIFY(dialog.xlog_check->isChecked() && dialog.light_check->isChecked());
+  QCOMPARE(dialog.ymin_edit->text(), QStringLiteral("abc"));
+  // Mended, the same Apply stores them all.
+  dialog.ymin_edit->setText(QStringLiteral("0.5"));
+  QVERIFY(dialog.apply());
+  QVERIFY(g.x_log && g.light && g.y_scale.fixed);
+}
+
+// xlog, ylog and light toggle, say so, and show the last picture again;
+// the dialog shows the change.
+void ggraphset_test::the_view_commands_toggle_and_redraw() {
+  box_closer boxes;
+  auto window = compiled_window();
+  tform_graph& graph = window->graph_form(1);
+  graph.show_graph();
+  type_line(*window, "run 20");
+  QCOMPARE(graph.bitmap().pixelColor(2, 2), QColor(0, 0, 80));
+  const qsizetype before = window->transcript().toPlainText().split(QLatin1Char('\n')).size();
+  type_line(*window, "xlog");
+  type_line(*window, "ylog");
+  type_line(*window, "light");
+  type_line(*window, "xlog");
+  const QStringList said = window->transcript().toPlainText().split(QLatin1Char('\n')).mid(before);
+  QCOMPARE(said, (QStringList{"> xlog", "Xlog ON (graphic window #1)", "> ylog", "Ylog ON (graphic window #1)",
+                              "> light", "Light theme ON (graphic window #1)", "> xlog",
+                              "Xlog OFF (graphic window #1)"}));
+  const graph_data& g = graph.data();
+  QVERIFY(!g.x_log && g.y_log && g.light);
+  QVERIFY(view_action(graph, "Log &Y axis")->isChecked());
+  QCOMPARE(graph.bitmap().pixelColor(2, 2), QColor(Qt::white));
+  tform_graphset& dialog = settings_of(*window);
+  dialog.fill();
+  QVERIFY(!dialog.xlog_check->isChecked() && dialog.ylog_check->isChecked() && dialog.light_check->isChecked());
+  QVERIFY(boxes.texts.isEmpty());
 }
 
 }  // namespace kav::testing
