@@ -10,12 +10,14 @@
 //                                     size in kilobytes
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "jcommand.h"
 #include "jengine.h"
@@ -170,6 +172,35 @@ BENCHMARK(BM_montecarlo_command)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_hand_written)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Resident size of the process in bytes, from /proc/self/statm.
+long resident_bytes() {
+  long pages = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// What a Monte Carlo worker thread makes before its first trajectory: its
+// own copy of the engine that holds the compiled model. Counters give the
+// resident memory a copy adds, measured over 64 copies held at once.
+void BM_worker_engine(benchmark::State& state) {
+  kavc_program k;
+  k.montecarlo(10);  // every table a run touches, as after a real run
+  for (auto _ : state) {
+    auto copy = std::make_unique<engine>(*k.e);
+    benchmark::DoNotOptimize(copy.get());
+  }
+  constexpr int copies = 64;
+  std::vector<std::unique_ptr<engine>> held;
+  const long before = resident_bytes();
+  for (int c = 0; c < copies; ++c) held.push_back(std::make_unique<engine>(*k.e));
+  const long after = resident_bytes();
+  state.counters["resident_kB_per_copy"] = static_cast<double>(after - before) / copies / 1024.0;
+}
+BENCHMARK(BM_worker_engine)->Unit(benchmark::kMicrosecond);
 
 // One Monte Carlo run of M trajectories, then the peak resident size.
 int peak_memory(int32_t trajectories, int32_t threads) {

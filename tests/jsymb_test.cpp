@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "jsymb.h"
@@ -115,6 +118,56 @@ TEST_F(store_test, NamesAndDictionary) {
   // The newest of two equal names wins.
   const int32_t again = add_name(e, "q");
   EXPECT_EQ(find_name(e, "q"), again);
+}
+
+// Three characters from 42, so that 66000 different texts fit in the cells.
+std::string short_text(int32_t k) {
+  std::string text(3, '0');
+  for (char& c : text) {
+    c = static_cast<char>('0' + k % 42);
+    k /= 42;
+  }
+  return text;
+}
+
+// The index starts small and doubles as texts arrive; every name must stay
+// found across the doublings, the newest of equal texts answering. 66000
+// different texts used to fill a fixed index of 65536 slots for good.
+TEST_F(store_test, TheDictionaryIndexGrowsWithItsNames) {
+  const size_t first_size = st.name_index.size();
+  std::vector<int32_t> names;
+  for (int32_t k = 0; k < 66000; ++k) names.push_back(add_name(e, short_text(k)));
+  const int32_t newer = add_name(e, short_text(123));
+  EXPECT_GE(st.name_index.size(), 2 * static_cast<size_t>(st.name_texts));
+  EXPECT_GT(st.name_index.size(), first_size);
+  for (int32_t k = 0; k < 66000; k += 997)
+    EXPECT_EQ(find_name(e, short_text(k)), k == 123 ? newer : names[static_cast<size_t>(k)]) << k;
+  EXPECT_EQ(find_name(e, "if"), st.funs[fun_if].name);  // names from before the doublings
+  EXPECT_EQ(find_name(e, short_text(66000)), 0);
+}
+
+// A copy of the engine (a Monte Carlo worker's) holds the entries the model
+// uses and zeros beyond them; a matrix keeps its rows 0..size.
+TEST_F(store_test, ACopyHoldsTheEntriesInUse) {
+  const int32_t x = new_var_real(e, "x", 2.5L);
+  const int32_t m = new_mat(e, add_name(e, "A"), 3);
+  for (int32_t i = 0; i <= maxmat; ++i)
+    for (int32_t j = 0; j <= maxmat; ++j) st.mats[m].value[i][j] = 10.0L * i + j;
+  st.mats[m].mark_count = 2;
+  st.mats[m].mark_row[2] = 3;
+  const auto copy = std::make_unique<engine>(e);
+  const store& c = copy->st;
+  EXPECT_EQ(name_text(*copy, c.vars[x].name), "x");
+  EXPECT_EQ(c.reals[c.vars[x].def.value].value, 2.5L);
+  EXPECT_EQ(find_name(*copy, "A"), st.mats[m].name);
+  EXPECT_EQ(c.mats[m].size, 3);
+  EXPECT_EQ(c.mats[m].value[3][100], 130.0L);
+  EXPECT_EQ(c.mats[m].value[4][0], 0.0L);  // beyond the matrix's rows
+  EXPECT_EQ(c.mats[m].mark_count, 2);
+  EXPECT_EQ(c.mats[m].mark_row[2], 3);
+  EXPECT_EQ(c.vars.extent(), st.vars.extent());
+  EXPECT_EQ(c.vars[x + 1].name, 0);  // never handed out: zero bytes
+  EXPECT_EQ(c.vars[0].def.tag, tag_undef);  // index 0 as a lookup that finds nothing reads it
 }
 
 TEST_F(store_test, SharedRealConstants) {

@@ -2,7 +2,10 @@
 // evaluation error flag and the guards against runaway recursion, the step
 // count and history ring position, and the tables built by initialise (the
 // dependency table, the update order and the step plan that advance_step
-// follows). Everything is a fixed array: nothing here allocates.
+// follows). Every table has a fixed capacity, taken once with the engine
+// (jpaged_array.h): nothing here allocates while a model runs. The work
+// space of initialise and of evaluation is not in use between them, so a
+// copy of the engine does not take it.
 #pragma once
 
 #include <array>
@@ -50,7 +53,7 @@ struct eval_state {
   int32_t calling = 0;     // the innermost user function being evaluated
   // Values the formals of the user functions being called held before the
   // call, put back when it returns; a call takes at least one depth level.
-  std::array<real, (max_eval_depth + 1) * max_fun_args> saved{};
+  paged_array<real, (max_eval_depth + 1) * max_fun_args> saved;
   int32_t saved_nb = 0;
   bool unwinding = false;  // depth limit hit: every list yields 0 until the
                            // outermost evaluation returns
@@ -65,35 +68,35 @@ struct eval_state {
 
   // Dependency table: dep[v][0..dep_nb[v]-1] are the variables that the
   // definition of v mentions, in increasing index order.
-  std::array<int32_t, max_vars + 1> dep_nb{};
-  std::array<std::array<int32_t, max_dependencies>, max_vars + 1> dep{};
+  paged_array<int32_t, max_vars + 1> dep_nb;
+  paged_array<std::array<int32_t, max_dependencies>, max_vars + 1> dep;
 
   // Update order: the derived variables, each after every derived variable
   // its definition refers to. Empty until the first initialise and after an
   // initialise that met an error.
-  std::array<int32_t, max_vars> order{};
+  paged_array<int32_t, max_vars> order;
   int32_t order_nb = 0;
 
   // Step plan, rebuilt by initialise: the models in table order, the
   // relations of the relation models, the free relations, and the state
   // variables (those a relation or a vector updates) in table order.
   std::array<step_model, max_models> models{};
-  std::array<matrix_step_plan, max_models> matrix_plans{};  // of models[k] when a matrix model
+  paged_array<matrix_step_plan, max_models> matrix_plans;  // of models[k] when a matrix model
   int32_t model_nb = 0;
   std::array<std::array<int32_t, mod_rel_nb_max>, max_models> model_rels{};
   std::array<int32_t, max_rels> free_rels{};
   int32_t free_rel_nb = 0;
-  std::array<int32_t, max_vars> state_vars{};
+  paged_array<int32_t, max_vars> state_vars;
   int32_t state_var_nb = 0;
 
   // Work space of initialise: marks, levels and the explicit stack of the
   // walks through definitions (a walk never holds more entries than cells).
-  std::array<int32_t, max_vars + 1> level{};
-  std::array<int32_t, max_vars> found{};
-  std::array<uint8_t, max_vars + 1> mark{};
-  std::array<uint8_t, max_vars + 1> on_path{};
+  paged_array<int32_t, max_vars + 1> level;
+  paged_array<int32_t, max_vars> found;
+  paged_array<uint8_t, max_vars + 1> mark;
+  paged_array<uint8_t, max_vars + 1> on_path;
   std::array<uint8_t, max_funs + 1> fun_seen{};
-  std::array<int32_t, max_cells + max_funs + 1> walk{};
+  paged_array<int32_t, max_cells + max_funs + 1> walk;
 };
 
 }  // namespace kav

@@ -80,6 +80,8 @@ void build_step_plan(engine& e) {
   ev.state_var_nb = 0;
   for (int32_t v = 1; v <= s.var_nb; ++v)
     if (s.vars[v].relation != 0 || s.vars[v].vector != 0) ev.state_vars[ev.state_var_nb++] = v;
+  ev.matrix_plans.extend(static_cast<size_t>(ev.model_nb));
+  ev.state_vars.extend(static_cast<size_t>(ev.state_var_nb));
 }
 
 // Initial and current values of relations, vectors and models from the
@@ -170,6 +172,8 @@ void build_dependencies(engine& e) {
     std::copy_n(ev.found.begin(), count, ev.dep[a].begin());
     ev.dep_nb[a] = count;
   }
+  ev.dep.extend(static_cast<size_t>(s.var_nb) + 1);
+  ev.dep_nb.extend(static_cast<size_t>(s.var_nb) + 1);
 }
 
 // ---- cycle check, levels and order ---------------------------------------------
@@ -240,6 +244,7 @@ void order_by_levels(engine& e) {
     return ev.level[a] != ev.level[b] ? ev.level[a] > ev.level[b] : a < b;
   };
   std::sort(ev.order.begin(), ev.order.begin() + ev.order_nb, higher_first);
+  ev.order.extend(static_cast<size_t>(ev.order_nb));
 }
 
 // ---- one step ---------------------------------------------------------------------

@@ -601,7 +601,7 @@ void sort_eigenvalues(eigen_list& list) {
 // tiny number (1e-20, times the largest entry when that is below 1). False,
 // with the message, when every entry is 0.
 bool lu_decompose(engine& e, int32_t n) {
-  eigen_workspace& w = e.math.work;
+  eigen_workspace& w = *e.math.work;
   system_matrix& a = w.system;
   real norm = 0;  // largest entry of the system
   for (int32_t i = 1; i <= n; ++i) {
@@ -737,11 +737,11 @@ attempt_result iterate_once(engine& e, const iteration_problem& p, real& mu, rea
                               : dot_product(unknowns(previous, order), unknowns(previous, order)) /
                                     dot_product(unknowns(previous, order), unknowns(solution, order));
     mu += delta;
-    build_shifted_system(e.math.work, p, mu);
+    build_shifted_system(*e.math.work, p, mu);
     if (!lu_decompose(e, order)) return attempt_result::failed;
     previous = x;
     solution = x;
-    lu_solve(e.math.work, order, solution);
+    lu_solve(*e.math.work, order, solution);
     system_vector z = solution;
     scale_to_norm_one(unknowns(z, order));
     const real change = vector_change(x, z, order);
@@ -788,10 +788,10 @@ void copy_out(const iteration_problem& p, const system_vector& x, complex_vector
 bool fixed_shift_vector(engine& e, const iteration_problem& p, real mu, system_vector& x) {
   const int32_t order = system_order(p);
   for (int32_t i = 1; i <= order; ++i) x[i] = 1;
-  build_shifted_system(e.math.work, p, mu);
+  build_shifted_system(*e.math.work, p, mu);
   if (!lu_decompose(e, order)) return false;
   for (int32_t k = 0; k < 5; ++k) {
-    lu_solve(e.math.work, order, x);
+    lu_solve(*e.math.work, order, x);
     scale_to_norm_one(unknowns(x, order));
     if (is_eigenvector_of(p, mu, x)) return true;
   }
@@ -814,7 +814,7 @@ bool eigenvector(engine& e, iteration_problem p, complex_real lambda, complex_ve
     return false;
   }
   if (const int k = scale_exponent(n, *p.a); k != 0) {
-    real_matrix& scaled = e.math.work.scaled;
+    real_matrix& scaled = e.math.work->scaled;
     for (int32_t i = 1; i <= n; ++i) std::copy_n(&(*p.a)[i][1], n, &scaled[i][1]);
     scale_matrix(n, scaled, -k);
     p.a = &scaled;
@@ -864,7 +864,7 @@ bool eigenvector(engine& e, iteration_problem p, complex_real lambda, complex_ve
 // taking off the eigenvalues that stand alone on a row or column; false
 // when the QR iteration does not split the (rest of the) matrix.
 bool spectrum(engine& e, int32_t n, const real_matrix& a, bool isolate, eigen_list& result) {
-  real_matrix& h = e.math.work.hessenberg;
+  real_matrix& h = e.math.work->hessenberg;
   const int k = scale_exponent(n, a);
   std::array<int32_t, maxmat + 1> coupled{};
   std::array<bool, maxmat + 1> isolated{};

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "jmath_matrix.h"
+#include "jpaged_array.h"
 #include "jtypes.h"
 
 namespace kav {
@@ -57,7 +58,7 @@ struct eigen_workspace {
 struct math_state {
   bool error = false;  // set by math_error; tested and cleared by callers
   uint32_t start_vector = default_start_vector_seed;  // start-vector generator state
-  eigen_workspace work;
+  work_space<eigen_workspace> work;
 };
 
 // Sets the math error flag and writes "Math - " + message.

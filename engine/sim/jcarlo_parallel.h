@@ -20,8 +20,8 @@ struct engine;
 
 // Upper bound of the threads of one run.
 inline constexpr int32_t max_carlo_threads = 256;
-// The default (one thread per core) is at most this: every worker holds a
-// copy of the engine, and a machine of many cores need not give them all.
+// The default (one thread per core) is at most this: a machine of many
+// cores need not give them all to one run.
 inline constexpr int32_t max_default_carlo_threads = 16;
 
 // The threads the run of `result` will use: the engine's setting (0: one

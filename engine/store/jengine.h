@@ -1,7 +1,8 @@
 // The engine object: all state that lives for the whole life of a program.
 // Each program creates one with make_engine and hands it to every engine
 // procedure as the first parameter; there are no globals. A Monte Carlo
-// worker may work on its own copy.
+// worker works on its own copy, which holds only the entries the model
+// uses.
 #pragma once
 
 #include <memory>
@@ -69,8 +70,8 @@ inline bool stop_requested(engine& e, const progress& where) {
   return e.stop != nullptr && e.stop->stop_requested(where);
 }
 
-// The engine is several megabytes (variable histories, matrix blocks):
-// it is allocated once on the heap, never on the stack.
+// The engine holds its tables on the heap (jpaged_array.h); it is made
+// once per program, or per Monte Carlo worker as a copy.
 std::unique_ptr<engine> make_engine(program_kind program, text_output& out);
 
 inline real real_value(const engine& e, int32_t entry) { return e.st.reals[entry].value; }

@@ -1,6 +1,7 @@
 // Cell heap, root stack, dictionary, real pool and object tables.
 #include "jsymb.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "jengine.h"
@@ -70,6 +71,7 @@ int32_t take_slot(engine& e, Table& table, int32_t& count, int32_t capacity,
                   std::string_view overflow_message) {
   if (count >= capacity) fatal_error(e, prefix_symb, overflow_message);
   ++count;
+  table.extend(static_cast<size_t>(count) + 1);
   table[count] = {};
   return count;
 }
@@ -114,6 +116,7 @@ int32_t new_cell(engine& e, int32_t head, int32_t tag, int32_t link) {
   if (s.free_cell == 0) collect_cells(e, head, tag, link);
   if (s.free_cell == 0) fatal_error(e, prefix_symb, "no more room for lists");
   const int32_t i = s.free_cell;
+  s.cells.extend(static_cast<size_t>(i) + 1);
   s.free_cell = s.cells[i].link;
   s.cells[i] = {tag, head, link};
   ++s.lis_nb;
@@ -170,7 +173,8 @@ int32_t pop_root(engine& e) {
 
 void reset_dictionary(engine& e) {
   e.st.dictionary = 0;
-  e.st.name_index.fill(0);
+  e.st.name_index.assign(name_index_start, 0);
+  e.st.name_texts = 0;
   e.st.dic_nb = 0;
   e.st.char_nb = 0;
 }
@@ -186,6 +190,12 @@ int32_t make_name(engine& e, std::string_view text) {
 
 namespace {
 
+std::string text_of(const store& s, int32_t name) {
+  std::string text;
+  for (int32_t i = name; i != 0; i = s.cells[i].link) text.push_back(static_cast<char>(s.cells[i].head));
+  return text;
+}
+
 bool name_equals(const store& s, int32_t name, std::string_view text) {
   size_t k = 0;
   for (int32_t i = name; i != 0; i = s.cells[i].link, ++k)
@@ -193,20 +203,33 @@ bool name_equals(const store& s, int32_t name, std::string_view text) {
   return k == text.size();
 }
 
-// FNV-1a of the text, reduced to a slot of the index.
+// FNV-1a of the text; a slot of the index is its low bits.
 uint32_t name_slot(std::string_view text) {
   uint32_t hash = 2166136261u;
   for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash & (name_index_size - 1);
+  return hash;
 }
 
 // The slot holding a name with this text, or the empty slot where it would
-// go. The index never fills: it has more slots than names can exist.
+// go. The index is never more than half full, so there is one.
 uint32_t find_slot(const store& s, std::string_view text) {
-  uint32_t slot = name_slot(text);
-  while (s.name_index[slot] != 0 && !name_equals(s, s.name_index[slot], text))
-    slot = (slot + 1) & (name_index_size - 1);
+  const auto mask = static_cast<uint32_t>(s.name_index.size() - 1);
+  uint32_t slot = name_slot(text) & mask;
+  while (s.name_index[slot] != 0 && !name_equals(s, s.name_index[slot], text)) slot = (slot + 1) & mask;
   return slot;
+}
+
+// Twice the slots, filled again from the dictionary: newest first, so that
+// each text keeps its newest name.
+void grow_name_index(store& s) {
+  s.name_index.assign(s.name_index.size() * 2, 0);
+  for (int32_t entry = s.dictionary; entry != 0; entry = s.cells[entry].link) {
+    const int32_t name = s.cells[entry].head;
+    const std::string text = text_of(s, name);
+    if (text.empty()) continue;
+    int32_t& slot = s.name_index[find_slot(s, text)];
+    if (slot == 0) slot = name;
+  }
 }
 
 }  // namespace
@@ -217,7 +240,16 @@ int32_t add_name(engine& e, std::string_view text) {
   s.dictionary = new_cell(e, name, tag_list, s.dictionary);
   ++s.dic_nb;
   s.char_nb += static_cast<int32_t>(text.size());
-  if (!text.empty()) s.name_index[find_slot(s, text)] = name;  // the newest answers
+  if (text.empty()) return name;
+  int32_t* slot = &s.name_index[find_slot(s, text)];
+  if (*slot == 0) {
+    if (2 * (static_cast<size_t>(s.name_texts) + 1) > s.name_index.size()) {
+      grow_name_index(s);
+      slot = &s.name_index[find_slot(s, text)];
+    }
+    ++s.name_texts;
+  }
+  *slot = name;  // the newest answers
   return name;
 }
 
@@ -226,12 +258,7 @@ int32_t find_name(const engine& e, std::string_view text) {
   return e.st.name_index[find_slot(e.st, text)];
 }
 
-std::string name_text(const engine& e, int32_t name) {
-  std::string text;
-  for (int32_t i = name; i != 0; i = e.st.cells[i].link)
-    text.push_back(static_cast<char>(e.st.cells[i].head));
-  return text;
-}
+std::string name_text(const engine& e, int32_t name) { return text_of(e.st, name); }
 
 // ---- real pool -------------------------------------------------------------
 
@@ -245,6 +272,7 @@ void reset_reals(engine& e) {
   s.reals[real_landscape].value = 0;
   // In-use chain 5, 4, 3, 2, 1; free chain from 6.
   for (int32_t i = 1; i <= 5; ++i) s.reals[i].link = i - 1;
+  s.reals.extend(6);
   s.used_real = 5;
   s.free_real = 6;
   s.ree_nb = 3;
@@ -258,6 +286,7 @@ int32_t new_real(engine& e, real x) {
   if (x == 1.0L) return real_one;
   if (x == 2.0L) return real_two;
   const int32_t i = s.free_real;
+  s.reals.extend(static_cast<size_t>(i) + 1);
   s.free_real = s.reals[i].link;
   s.reals[i].value = x;
   s.reals[i].link = s.used_real;
@@ -304,6 +333,22 @@ void collect_reals(engine& e) {
 }
 
 // ---- object tables ---------------------------------------------------------
+
+void copy_used_part(matrix_record& to, const matrix_record& from) {
+  to.name = from.name;
+  to.model = from.model;
+  to.size = from.size;
+  const int32_t rows = std::clamp(from.size, 0, maxmat) + 1;
+  for (int32_t i = 0; i < rows; ++i) {
+    to.entries[i] = from.entries[i];
+    to.initial[i] = from.initial[i];
+    to.value[i] = from.value[i];
+  }
+  to.mark_count = from.mark_count;
+  to.mark_row = from.mark_row;
+  to.mark_col = from.mark_col;
+  to.mark_part = from.mark_part;
+}
 
 void reset_variables(engine& e) {
   store& s = e.st;

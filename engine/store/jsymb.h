@@ -26,7 +26,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "jpaged_array.h"
 #include "jtypes.h"
 
 namespace kav {
@@ -54,9 +56,9 @@ inline constexpr int32_t maxmat = 100;        // classes of a matrix, vector or 
 inline constexpr int32_t mod_rel_nb_max = 100;
 inline constexpr int32_t max_file_vars = 10;  // columns of an output file
 inline constexpr int32_t history_size = 101;  // ring of past values
-// Slots of the dictionary's index: a power of two, more than twice the
-// names the cell heap can hold (a name takes at least two cells).
-inline constexpr int32_t name_index_size = 65536;
+// Slots of the dictionary's index at first: a power of two. The index
+// doubles whenever its texts would fill more than half of it.
+inline constexpr int32_t name_index_start = 1024;
 
 // Fixed real-pool entries.
 inline constexpr int32_t real_zero = 1;
@@ -161,6 +163,11 @@ struct matrix_record {
   std::array<term, maxmat + 1> mark_part{};
 };
 
+// A copy of a matrix takes its rows 0..size: the rest of its capacity is
+// never read, and copying it would cost 400 KB a matrix (a Monte Carlo
+// worker's copy of the engine).
+void copy_used_part(matrix_record& to, const matrix_record& from);
+
 struct model_record {
   int32_t name = 0;
   int32_t size = 0;    // number of classes
@@ -182,7 +189,7 @@ struct file_record {
 
 struct store {
   // Cell heap.
-  std::array<cell, max_cells + 1> cells{};
+  paged_array<cell, max_cells + 1> cells;
   int32_t free_cell = 0;  // head of the free list
   int32_t lis_nb = 0;     // cells in use
 
@@ -196,32 +203,33 @@ struct store {
   int32_t char_nb = 0;
   // Index of the dictionary, so that a lookup does not scan the list: open
   // addressing on a hash of the text; each slot holds a name (0: empty),
-  // the newest of the names with that text.
-  std::array<int32_t, name_index_size> name_index{};
+  // the newest of the names with that text. Its size is a power of two.
+  std::vector<int32_t> name_index = std::vector<int32_t>(name_index_start, 0);
+  int32_t name_texts = 0;  // slots in use: the different texts
 
   // Real pool.
-  std::array<real_entry, max_reals + 1> reals{};
+  paged_array<real_entry, max_reals + 1> reals;
   int32_t free_real = 0;   // head of the free chain
   int32_t used_real = 0;   // head of the in-use chain
   int32_t ree_nb = 0;
 
   // Object tables.
-  std::array<variable_record, max_vars + 1> vars{};
+  paged_array<variable_record, max_vars + 1> vars;
   int32_t var_nb = 0;
   int32_t var_nb_predef = 0;
   int32_t time_var = 0;  // index of t
-  std::array<function_record, max_funs + 1> funs{};
+  paged_array<function_record, max_funs + 1> funs;
   int32_t fun_nb = 0;
   int32_t fun_nb_predef = 0;
-  std::array<argument_record, max_args + 1> args{};
+  paged_array<argument_record, max_args + 1> args;
   int32_t arg_nb = 0;
-  std::array<relation_record, max_rels + 1> rels{};
+  paged_array<relation_record, max_rels + 1> rels;
   int32_t rel_nb = 0;
-  std::array<vector_record, max_vecs + 1> vecs{};
+  paged_array<vector_record, max_vecs + 1> vecs;
   int32_t vec_nb = 0;
-  std::array<matrix_record, max_mats + 1> mats{};
+  paged_array<matrix_record, max_mats + 1> mats;
   int32_t mat_nb = 0;
-  std::array<model_record, max_models + 1> models{};
+  paged_array<model_record, max_models + 1> models;
   int32_t model_nb = 0;
   std::array<file_record, max_files + 1> files{};
   int32_t fic_nb = 0;
