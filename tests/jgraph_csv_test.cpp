@@ -3,6 +3,7 @@
 // taken at full precision from the window's data.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "jcsv_grid.h"
@@ -42,6 +43,16 @@ TEST(graph_csv, RunFromTheFirstPointDrawn) {
             "1,1.5,-1\r\n"
             "2,0.333333333333333333342,-2\r\n"
             "3,3.5,-3\r\n");
+}
+
+// An overflowed or undefined value keeps its value in the file, in the
+// words both R's read.csv and pandas read as those values.
+TEST(graph_csv, ValuesThatOverflowedAreWrittenAsSuch) {
+  graph_data g = run_picture(graph_kind::trajectories, 2);
+  g.points.y[1][1] = std::numeric_limits<real>::infinity();
+  g.points.y[1][2] = std::numeric_limits<real>::quiet_NaN();
+  g.points.y[3][2] = -std::numeric_limits<real>::infinity();
+  EXPECT_EQ(csv_of(g), "\"t\",\"a\",\"c\"\r\n0,0.5,0\r\n1,Inf,-1\r\n2,NaN,-Inf\r\n");
 }
 
 TEST(graph_csv, ScatterRowsAreObservationsFromPointOne) {

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,6 +358,104 @@ TEST_F(graph_test, AnotherPictureClearsTheScatterLine) {
   run("run 5");
   EXPECT_EQ(graph(1).pictures.back().kind, graph_kind::trajectories);
   EXPECT_EQ(data().panels[6], "");
+}
+
+// ---- curves through values that are not finite ------------------------------
+
+constexpr real inf = std::numeric_limits<real>::infinity();
+constexpr real nan = std::numeric_limits<real>::quiet_NaN();
+
+// One Y variable over X = 0, 1, ... with the given values.
+graph_data series(const std::vector<real>& ys, bool y_log = false) {
+  graph_data g;
+  g.y_vars[1] = 1;
+  g.y_log = y_log;
+  size_t i = 0;
+  for (real y : ys) {
+    g.points.x[i] = static_cast<real>(i);
+    g.points.y[1][i] = y;
+    ++i;
+  }
+  return g;
+}
+
+struct run_case {
+  std::vector<real> ys;
+  bool y_log;
+  std::vector<std::pair<int32_t, int32_t>> runs;
+};
+
+TEST(graph_curve, ValuesThatCannotBeDrawnBreakTheCurve) {
+  const std::vector<run_case> cases = {
+      {{1, 2, inf, nan, 5, 6, 7}, false, {{0, 1}, {4, 6}}},  // two pieces around the gap
+      {{nan, 2, 3, -inf}, false, {{1, 2}}},                  // at either end
+      {{1, inf, 3, nan, 5}, false, {{0, 0}, {2, 2}, {4, 4}}},  // single points
+      {{4, 0, -2, 8, 16}, true, {{0, 0}, {3, 4}}},            // <= 0 on a log axis
+      {{4, 0, -2, 8, 16}, false, {{0, 4}}},                   // drawn on a linear one
+      {{inf, nan, -inf}, false, {}},                          // nothing to draw
+  };
+  for (const run_case& c : cases) {
+    const graph_data g = series(c.ys, c.y_log);
+    const auto last = static_cast<int32_t>(c.ys.size()) - 1;
+    const picture_bounds b = bounds_of(g, graph_kind::trajectories, last);
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (const point_run& r : drawable_runs(b, g.points.x, g.points.y[1], 0, last)) runs.emplace_back(r.first, r.last);
+    EXPECT_EQ(runs, c.runs) << "case with " << c.ys.size() << " values, log " << c.y_log;
+  }
+}
+
+TEST(graph_curve, RunsStayInsideTheSeries) {
+  const std::vector<real> xs = {0, 1, 2}, ys = {1, 2};
+  EXPECT_TRUE(drawable_runs(picture_bounds{}, xs, ys, 0, -1).empty());
+  const std::vector<point_run> runs = drawable_runs(picture_bounds{}, xs, ys, 0, 10);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].first, 0);
+  EXPECT_EQ(runs[0].last, 1);
+}
+
+TEST(graph_curve, RangesLeaveOutValuesThatCannotBeDrawn) {
+  const picture_bounds b = bounds_of(series({1, 2, inf, nan, 5, -inf, 7}), graph_kind::trajectories, 6);
+  EXPECT_EQ(b.y_min, 1);
+  EXPECT_EQ(b.y_max, 7);
+  EXPECT_EQ(b.x_min, 0);
+  EXPECT_EQ(b.x_max, 6);
+  const picture_bounds logged = bounds_of(series({0, 4, inf, -3, 400}, true), graph_kind::trajectories, 4);
+  EXPECT_EQ(logged.y_min, 4);
+  EXPECT_EQ(logged.y_max, 400);
+}
+
+// A Monte Carlo picture whose mean, spread and extremes overflow from
+// sample 2 on is scaled by samples 0 and 1 alone.
+TEST(graph_curve, MonteCarloRangesLeaveOutOverflowedMarks) {
+  graph_data g = series({10, 12, inf, inf});
+  g.two_sigma = g.min_max = true;
+  const std::array<real, 4> spread = {0, 2, inf, nan}, low = {10, 9, 8, 7}, high = {10, 15, inf, inf};
+  for (size_t i = 0; i < 4; ++i) {
+    g.points.y_spread[1][i] = spread[i];
+    g.points.y_min[1][i] = low[i];
+    g.points.y_max[1][i] = high[i];
+    g.points.x_min[i] = g.points.x_max[i] = g.points.x[i];
+  }
+  const picture_bounds b = bounds_of(g, graph_kind::carlo, 3);
+  EXPECT_EQ(b.y_min, 7);   // the finite minima count
+  EXPECT_EQ(b.y_max, 15);  // 12 + 2 < 15
+}
+
+TEST(graph_curve, EveryValueUndefinedGivesAPlainFrame) {
+  const picture_bounds b = bounds_of(series({inf, nan, -inf}), graph_kind::trajectories, 2);
+  EXPECT_EQ(b.y_min, -1);
+  EXPECT_EQ(b.y_max, 1);
+  const picture_bounds logged = bounds_of(series({inf, nan, 0}, true), graph_kind::trajectories, 2);
+  EXPECT_EQ(logged.y_min, 1);
+  EXPECT_EQ(logged.y_max, 10);
+}
+
+TEST(graph_regression, AnOverflowedValueLeavesNoLine) {
+  graph_data g = series({0, 1, 2, inf});
+  const line_fit fit = regression_of(g, 1, 3);
+  EXPECT_FALSE(fit.finite);
+  g.points.y[1][3] = 3;
+  EXPECT_TRUE(regression_of(g, 1, 3).finite);
 }
 
 TEST(graph_regression, AllXEqualGivesZero) {

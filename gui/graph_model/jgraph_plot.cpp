@@ -225,6 +225,29 @@ int64_t log_left_out(const graph_data& g, graph_kind kind, int32_t n) {
   return count;
 }
 
+// ---- curves ----------------------------------------------------------------------
+
+std::vector<point_run> drawable_runs(const picture_bounds& b, std::span<const real> xs, std::span<const real> ys,
+                                     int32_t first, int32_t last) {
+  std::vector<point_run> runs;
+  first = std::max(first, 0);
+  const size_t points = std::min(xs.size(), ys.size());
+  if (last >= 0 && at(last) >= points)
+    last = static_cast<int32_t>(std::min<size_t>(points, std::numeric_limits<int32_t>::max())) - 1;
+  bool open = false;
+  for (int32_t i = first; i <= last; ++i) {
+    if (!b.drawable(xs[at(i)], ys[at(i)])) {
+      open = false;
+    } else if (open) {
+      runs.back().last = i;
+    } else {
+      runs.push_back({i, i});
+      open = true;
+    }
+  }
+  return runs;
+}
+
 // ---- distributions ------------------------------------------------------------
 
 void start_distribution(graph_data& g) {
@@ -353,9 +376,10 @@ line_fit fit_line(int32_t n, X x_of, Y y_of) {
     sxx += dx * dx;
     sxy += dx * (y_of(i) - mean_y);
   }
-  if (sxx == 0 || !std::isfinite(sxx) || !std::isfinite(sxy)) return {};
+  if (!std::isfinite(sxx) || !std::isfinite(sxy)) return {0, 0, false};
+  if (sxx == 0) return {};
   const real slope = sxy / sxx;
-  return {slope, mean_y - slope * mean_x};
+  return {slope, mean_y - slope * mean_x, true};
 }
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "jgraph.h"
@@ -86,6 +87,20 @@ int64_t log_left_out(const graph_data& g, graph_kind kind, int32_t n);
 // for a scatter plot, whose point 0 is not drawn; 0 for a curve.
 int32_t first_point(const graph_data& g, graph_kind kind);
 
+// ---- curves --------------------------------------------------------------------
+
+// The stretches a curve through points first..last of xs, ys is drawn in:
+// runs of consecutive points that b can draw, indices inclusive. A point
+// that it cannot draw (an infinite or undefined value, as an overflowing
+// population gives, or a value <= 0 on a log axis) is no point: the curve
+// breaks off at the last drawable point before it and resumes at the next
+// one, no line crossing the gap. Indices beyond either series are left out.
+struct point_run {
+  int32_t first = 0, last = 0;
+};
+std::vector<point_run> drawable_runs(const picture_bounds& b, std::span<const real> xs, std::span<const real> ys,
+                                     int32_t first, int32_t last);
+
 // ---- distributions ----------------------------------------------------------
 
 // Class positions j D for j = 0..10001 and every count 0.
@@ -123,10 +138,12 @@ int32_t carlo_mark_interval(int32_t dt, int32_t n);
 
 // The least-squares line of slot k's y on x over points 1..n: slope
 // Sxy / Sxx, intercept mean(y) - slope mean(x); both 0 when every x is the
-// same (or n < 1).
+// same (or n < 1). Both 0 and not `finite` when the sums are not finite (a
+// value overflowed or is undefined): there is no line to draw then.
 struct line_fit {
   real slope = 0;
   real intercept = 0;
+  bool finite = true;
 };
 line_fit regression_of(const graph_data& g, int32_t slot, int32_t n);
 // The same line fitted to the scaled points.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "jgraph_axes.h"
@@ -265,25 +266,35 @@ QRect raster_area(const QPainter& painter) {
 }
 
 // Points first..n of xs, ys in pixels, mapped once for both the line and
-// the dots. An undefined value is left out and breaks the line: a new
-// piece begins at each index of `piece_starts`.
+// the dots: the drawable runs of jgraph_plot one after the other, a new
+// piece beginning at each index of `piece_starts`, so that no line crosses
+// a value that is not drawn.
 struct mapped_curve {
   QPolygon points;
   std::vector<qsizetype> piece_starts;
 };
 
-mapped_curve map_curve(const canvas& c, const std::vector<real>& xs, const std::vector<real>& ys,
-                       int32_t first, int32_t n) {
+mapped_curve map_curve(const canvas& c, std::span<const real> xs, std::span<const real> ys, int32_t first,
+                       int32_t n) {
   mapped_curve curve;
   curve.points.reserve(std::max(n - first + 1, 0));
-  curve.piece_starts.push_back(0);
-  for (int32_t i = first; i <= n; ++i) {
-    if (c.drawable(xs[at(i)], ys[at(i)]))
-      curve.points.append(c.data(xs[at(i)], ys[at(i)]));
-    else if (curve.piece_starts.back() != curve.points.size())
-      curve.piece_starts.push_back(curve.points.size());
+  for (const point_run& run : drawable_runs(c.bounds, xs, ys, first, n)) {
+    curve.piece_starts.push_back(curve.points.size());
+    for (int32_t i = run.first; i <= run.last; ++i) curve.points.append(c.data(xs[at(i)], ys[at(i)]));
   }
+  if (curve.piece_starts.empty()) curve.piece_starts.push_back(0);
   return curve;
+}
+
+// The pieces of a line through xs, ys: one polygon per drawable run.
+std::vector<QPolygon> line_pieces(const canvas& c, std::span<const real> xs, std::span<const real> ys) {
+  std::vector<QPolygon> pieces;
+  const auto last = static_cast<int32_t>(std::min(xs.size(), ys.size())) - 1;
+  for (const point_run& run : drawable_runs(c.bounds, xs, ys, 0, last)) {
+    QPolygon& piece = pieces.emplace_back();
+    for (int32_t i = run.first; i <= run.last; ++i) piece.append(c.data(xs[at(i)], ys[at(i)]));
+  }
+  return pieces;
 }
 
 // The polyline through the curve's points, piece by piece.
@@ -486,15 +497,18 @@ void distribution(const canvas& c, int32_t n) {
   }
 }
 
+// Whether value +- spread are both finite: the ends of a 2-sigma bar.
+bool spanned(real value, real spread) { return std::isfinite(value - spread) && std::isfinite(value + spread); }
+
 void carlo_marks(const canvas& c, int32_t slot, int32_t k) {
   const graph_points& p = c.g.points;
   const real x = p.x[at(k)], y = p.y[slot][at(k)];
   if (c.g.two_sigma) {
     const real sx = p.x_spread[at(k)], sy = p.y_spread[slot][at(k)];
-    if (c.drawable(x, y)) {
-      c.painter.drawLine(c.reaching(x, y - sy), c.reaching(x, y + sy));
-      c.painter.drawLine(c.reaching(x - sx, y), c.reaching(x + sx, y));
-    }
+    // A spread that overflowed has no ends to draw: no bar, rather than one
+    // from the edge of the frame.
+    if (c.drawable(x, y) && spanned(y, sy)) c.painter.drawLine(c.reaching(x, y - sy), c.reaching(x, y + sy));
+    if (c.drawable(x, y) && spanned(x, sx)) c.painter.drawLine(c.reaching(x - sx, y), c.reaching(x + sx, y));
   }
   if (c.g.min_max) {
     for (const auto& [mx, my] : {std::pair(p.x_min[at(k)], p.y_min[slot][at(k)]), std::pair(p.x_max[at(k)], p.y_max[slot][at(k)])})
@@ -538,6 +552,7 @@ void scatter(const canvas& c, int32_t n) {
 // left out where the line is <= 0 on a log Y axis.
 void logged_regression_line(const canvas& c, int32_t slot, int32_t n) {
   const line_fit fit = regression_of(c.g, slot, n);
+  if (!fit.finite) return;
   std::vector<QPolygon> pieces(1);
   for (int i = 0; i <= regression_pieces; ++i) {
     const real x = c.bounds.x_at(static_cast<real>(i) / regression_pieces);
@@ -562,8 +577,9 @@ void regression_lines(const canvas& c, int32_t n) {
       logged_regression_line(c, s, n);
       continue;
     }
+    const line_fit fit = scaled_regression_of(c.g, c.bounds, s, n);
     unit_segment segment;
-    if (!clip_to_unit_square(scaled_regression_of(c.g, c.bounds, s, n), segment)) continue;
+    if (!fit.finite || !clip_to_unit_square(fit, segment)) continue;
     c.pen(y_colour(c.g, s));
     c.painter.drawLine(c.unit(segment.u1, segment.v1), c.unit(segment.u2, segment.v2));
   }
@@ -586,10 +602,8 @@ void landscape(const canvas& c) {
       if (mark < end)
         c.label(c.bounds.u(l.x[mark]) + level_label_offset,
                 c.bounds.v(l.y[mark]) + level_label_offset, tick_label(l.levels[level].value));
-      QPolygon line;
-      for (size_t i = start; i < end; ++i)
-        if (c.drawable(l.x[i], l.y[i])) line.append(c.data(l.x[i], l.y[i]));
-      curve_path(c, {line});
+      curve_path(c, line_pieces(c, std::span(l.x).subspan(start, end - start),
+                                std::span(l.y).subspan(start, end - start)));
     }
     if (j == 0) c.circle(c.bounds.u(l.x0), c.bounds.v(l.y0), point_radius);
     start = end;
@@ -607,10 +621,7 @@ void risk(const canvas& c) {
   };
   for (const named_curve& named : c.g.risk.curves) {
     c.painter.setPen(curve_pen(named));
-    QPolygon line;
-    for (size_t i = 0; i < named.x.size() && i < named.y.size(); ++i)
-      if (c.drawable(named.x[i], named.y[i])) line.append(c.data(named.x[i], named.y[i]));
-    curve_path(c, {line});
+    curve_path(c, line_pieces(c, named.x, named.y));
   }
   constexpr real legend_left = 0.03L, legend_top = 0.97L, legend_step = 0.045L, sample_length = 0.07L;
   real v = legend_top;

@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <limits>
 #include <random>
 
 #include "box_closer.h"
@@ -129,6 +130,8 @@ class ggraph_test final : public QObject {
   void scatter_draws_circles_and_the_regression_line();
   void monte_carlo_bars_span_two_sigma();
   void the_landscape_draws_its_levels();
+  void a_curve_breaks_where_its_values_overflow();
+  void overflowed_marks_and_lines_are_not_drawn();
   void drawing_ten_thousand_points_stays_inside_the_image();
   void thinned_polylines_draw_the_same_pixels();
   void stamped_circles_draw_the_same_pixels();
@@ -355,6 +358,68 @@ void ggraph_test::monte_carlo_bars_span_two_sigma() {
   QCOMPARE(b.y_max, real{9});
   // The vertical bar at x = 1, three quarters up.
   QCOMPARE(pixel(image, f.px(0.5L), f.py(0.75L)), qcolour(palette_colour(1)));
+}
+
+// X 0..5 and Y 0, 10, inf, NaN, 10, 0: a rising piece over the first fifth
+// and a falling one over the last, nothing between them (no line down to
+// the frame's bottom, nor across the gap).
+void ggraph_test::a_curve_breaks_where_its_values_overflow() {
+  graph_data g;
+  g.y_vars[1] = 3;
+  g.y_colours[1] = palette_colour(3);
+  const real ys[6] = {0, 10, std::numeric_limits<real>::infinity(), std::numeric_limits<real>::quiet_NaN(), 10, 0};
+  for (size_t i = 0; i < 6; ++i) {
+    g.points.x[i] = static_cast<real>(i);
+    g.points.y[1][i] = ys[i];
+  }
+  const QColor curve = qcolour(palette_colour(3));
+  for (graph_kind kind : {graph_kind::trajectories, graph_kind::carlo}) {
+    const QImage image = draw(g, kind, 5);
+    const plot_frame f(400, 300);
+    const picture_bounds b = bounds_of(g, kind, 5);
+    QCOMPARE(b.y_min, real{0});
+    QCOMPARE(b.y_max, real{10});
+    QVERIFY(near(image, (f.px(0) + f.px(0.2L)) / 2, (f.py(0) + f.py(1)) / 2, curve));
+    QVERIFY(near(image, (f.px(0.8L) + f.px(1)) / 2, (f.py(0) + f.py(1)) / 2, curve));
+    const QRect gap(QPoint(f.px(0.2L) + 2, 0), QPoint(f.px(0.8L) - 2, 299));
+    QCOMPARE(count_of(image, gap, curve), 0);
+  }
+  // Every value undefined: an empty frame.
+  for (size_t i = 0; i < 6; ++i) g.points.y[1][i] = std::numeric_limits<real>::quiet_NaN();
+  const QImage empty = draw(g, graph_kind::trajectories, 5);
+  QCOMPARE(count_of(empty, empty.rect(), curve), 0);
+  QCOMPARE(pixel(empty, plot_frame(400, 300).px(0), plot_frame(400, 300).py(0.5L)), QColor(Qt::white));
+}
+
+// A 2-sigma spread that overflowed has no bar, and a scatter plot with an
+// overflowed value no least-squares line (not one along the bottom).
+void ggraph_test::overflowed_marks_and_lines_are_not_drawn() {
+  const plot_frame f(400, 300);
+  const QColor mark = qcolour(palette_colour(1));
+  graph_data g;
+  g.y_vars[1] = 1;
+  g.y_colours[1] = palette_colour(1);
+  g.two_sigma = true;
+  g.line = false;
+  for (size_t i = 0; i <= 2; ++i) {
+    g.points.x[i] = static_cast<real>(i);
+    g.points.y[1][i] = 5;
+    g.points.y_spread[1][i] = i == 1 ? std::numeric_limits<real>::infinity() : 0;
+  }
+  const QImage bars = draw(g, graph_kind::carlo, 2);
+  QCOMPARE(count_of(bars, QRect(QPoint(f.px(0.5L), f.py(0.5L) + 2), QPoint(f.px(0.5L), 299)), mark), 0);
+
+  graph_data scatter;
+  scatter.y_vars[1] = 1;
+  scatter.y_colours[1] = palette_colour(1);
+  scatter.regression = true;
+  const real ys[4] = {0, 1, 2, std::numeric_limits<real>::infinity()};
+  for (size_t i = 1; i <= 3; ++i) {
+    scatter.points.x[i] = static_cast<real>(i);
+    scatter.points.y[1][i] = ys[i];
+  }
+  const QImage plot = draw(scatter, graph_kind::scatter, 3);
+  QCOMPARE(count_of(plot, QRect(QPoint(f.px(0.1L), f.py(0) - 1), QPoint(f.px(0.9L), f.py(0) + 1)), mark), 0);
 }
 
 void ggraph_test::the_landscape_draws_its_levels() {
