@@ -88,13 +88,22 @@ bool read_spec(const std::string& spec, int32_t& part, int32_t& parts, std::stri
 // The whole file, or false when it cannot be read.
 bool read_whole(const std::string& name, std::string& text) {
   if (is_directory(name)) return false;
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(name, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return false;
-  text = std::move(bytes).str();
-  return true;
+  // Read at once into a string of the file's size: a merge reads hundreds
+  // of megabytes of parts, which a growing buffer would copy again and again.
+  const std::streamoff size = in.tellg();
+  if (size < 0) {  // a pipe: no size to know
+    in.clear();
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    text = std::move(bytes).str();
+    return !in.bad();
+  }
+  text.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(text.data(), size);
+  return in.gcount() == size && !in.bad();
 }
 
 std::string with_part_number(std::string path, int32_t part) {

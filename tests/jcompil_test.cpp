@@ -203,8 +203,8 @@ TEST_F(compiler_test, CollectionAtEveryAllocationKeepsWhatIsBeingCompiled) {
     reset_store(e);
     while (max_cells - st.lis_nb > k) new_cell(e, 'g', tag_char, 0);
     ASSERT_TRUE(compile_text(text)) << k;
-    while (st.free_cell != 0) new_cell(e, 'z', tag_char, 0);
-    while (st.free_real != 0) new_real(e, 777.0L);
+    while (st.free_cell != 0 || st.cell_top < max_cells) new_cell(e, 'z', tag_char, 0);
+    while (st.free_real != 0 || st.real_top < max_reals) new_real(e, 777.0L);
     EXPECT_EQ(term_text(e, st.mats[1].entries[2][1]), "0.5 * s") << k;
     EXPECT_EQ(term_text(e, st.mats[1].entries[2][2]), "0.8 * s") << k;
     EXPECT_EQ(term_text(e, st.vars[find("newb")].def), "-(juv * 0.25 + 0.75)") << k;

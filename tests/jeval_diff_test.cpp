@@ -216,7 +216,7 @@ TEST_F(diff_test, PartialResultsSurviveCollectionsAtEveryAllocation) {
   const real expected = derivative_value("x/(x+a)+cos(x*x)*log(x)^3-sqrt(a*x)/tan(x)", "x");
   for (int32_t spare = 0; spare < 120; ++spare) {
     SCOPED_TRACE(spare);
-    int32_t free_cells = 0;
+    int32_t free_cells = max_cells - st.cell_top;  // never handed out
     for (int32_t c = st.free_cell; c != 0; c = st.cells[c].link) ++free_cells;
     for (; free_cells > spare; --free_cells) new_cell(e, 'g', tag_char, 0);
     const term d = differentiate(e, t, var("x"));

@@ -173,7 +173,7 @@ TEST_F(run_test, TheSavedDefinitionSurvivesCollections) {
   testing::define_birds(e);
   const int32_t g = testing::define_var(e, "g", "f*2+s0/3");
   start_parameter_mode(e, g, 0, 1, 1);
-  while (st.free_cell != 0) new_cell(e, 'g', tag_char, 0);
+  while (st.free_cell != 0 || st.cell_top < max_cells) new_cell(e, 'g', tag_char, 0);
   new_cell(e, 'g', tag_char, 0);  // collects
   for (int k = 0; k < 3 * max_reals; ++k) new_real(e, 1000 + k);
   end_parameter_mode(e);

@@ -18,7 +18,7 @@ class store_test : public engine_test {
  protected:
   // Takes every free cell as garbage (referenced by nothing).
   void use_all_cells_as_garbage() {
-    while (st.free_cell != 0) new_cell(e, 'g', tag_char, 0);
+    while (st.free_cell != 0 || st.cell_top < max_cells) new_cell(e, 'g', tag_char, 0);
   }
   int32_t list_length(int32_t list) {
     int32_t n = 0;
@@ -187,7 +187,7 @@ TEST_F(store_test, RealCollectionFreesUnreferencedConstants) {
   const int32_t var = new_var(e, add_name(e, "x"));
   const int32_t kept = new_real(e, 3.25L);
   set_var_def(e, var, kept, tag_real);
-  while (st.free_real != 0) new_real(e, 7.0L);
+  while (st.free_real != 0 || st.real_top < max_reals) new_real(e, 7.0L);
   const int32_t fresh = new_real(e, 9.0L);  // collects
   EXPECT_EQ(real_value(e, kept), 3.25L);
   EXPECT_NE(fresh, kept);
@@ -201,7 +201,7 @@ TEST_F(store_test, RealCollectionKeepsConstantsOfListsOnTheRootStack) {
   const int32_t list = new_cell(e, op_neg, tag_op1, new_cell1(e, constant, tag_real));
   push_root(e, list);
   new_real(e, 5.0L);  // the newest constant is always kept; make another the head
-  while (st.free_real != 0) new_real(e, 7.0L);
+  while (st.free_real != 0 || st.real_top < max_reals) new_real(e, 7.0L);
   new_real(e, 9.0L);  // collects
   EXPECT_EQ(real_value(e, constant), 0.125L);
   for (int32_t k = 0; k < 100; ++k) EXPECT_NE(new_real(e, 11.0L), constant);

@@ -298,7 +298,7 @@ class reader_collection_test : public reader_test {
     e.reader.create_funs = true;
   }
   int32_t free_reals() {
-    int32_t n = 0;
+    int32_t n = max_reals - st.real_top;  // never handed out
     for (int32_t i = st.free_real; i != 0; i = st.reals[i].link) ++n;
     return n;
   }
@@ -310,8 +310,8 @@ class reader_collection_test : public reader_test {
     EXPECT_EQ(st.root_top, 0) << label;
     EXPECT_EQ(term_text(e, t), printed) << label;
     set_var_def(e, 1, t.value, t.tag);
-    while (st.free_cell != 0) new_cell(e, 'z', tag_char, 0);
-    while (st.free_real != 0) new_real(e, 777.0L);
+    while (st.free_cell != 0 || st.cell_top < max_cells) new_cell(e, 'z', tag_char, 0);
+    while (st.free_real != 0 || st.real_top < max_reals) new_real(e, 777.0L);
     EXPECT_EQ(term_text(e, t), printed) << label;
   }
 };

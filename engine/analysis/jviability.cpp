@@ -14,8 +14,9 @@ namespace kav {
 namespace {
 
 // NaN sorts after every number, so that a sort stays a strict order and a
-// count of values below a threshold never counts it.
-bool before(real a, real b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
+// count of values below a threshold never counts it. A closure rather than
+// a function, so that the sorts of a million records inline it.
+constexpr auto before = [](real a, real b) { return a < b || (!std::isnan(a) && std::isnan(b)); };
 
 // One model's entries of a records column, into `values` (its room reused).
 template <class T>

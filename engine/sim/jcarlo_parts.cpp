@@ -300,6 +300,11 @@ carlo_segment merge_segments(const std::vector<const carlo_segment*>& parts) {
   merged.first_block = 1;
   merged.last_block = 0;
   merged.completed = true;
+  // Room for every part at once: a million records would otherwise be
+  // copied again at each doubling.
+  size_t records = 0;
+  for (const carlo_segment* p : parts) records += p->records.minimum.size();
+  if (merged.records_kept) merged.records.reserve(records);
   for (const carlo_segment* p : parts) {
     if (p->last_block >= p->first_block) merged.last_block = p->last_block;
     merged.blocks += p->blocks;

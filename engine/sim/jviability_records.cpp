@@ -11,6 +11,13 @@ void viability_records::allocate(int32_t trajectories) {
   escaped.assign(entries, 0);
 }
 
+void viability_records::reserve(size_t entries) {
+  minimum.reserve(entries);
+  final.reserve(entries);
+  first_below.reserve(entries);
+  escaped.reserve(entries);
+}
+
 void viability_records::append(const viability_records& later) {
   minimum.insert(minimum.end(), later.minimum.begin(), later.minimum.end());
   final.insert(final.end(), later.final.begin(), later.final.end());

@@ -41,6 +41,8 @@ struct viability_records {
   }
   // Room for `trajectories` trajectories, every entry cleared.
   void allocate(int32_t trajectories);
+  // Room for this many entries per column, before several appends.
+  void reserve(size_t entries);
   // The trajectories of `later` after these (same models and settings).
   void append(const viability_records& later);
 };

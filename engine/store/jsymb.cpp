@@ -106,18 +106,23 @@ void reset_store(engine& e) {
 
 void reset_cells(engine& e) {
   store& s = e.st;
-  for (int32_t i = 1; i <= max_cells; ++i) s.cells[i] = {0, 0, i < max_cells ? i + 1 : 0};
-  s.free_cell = 1;
+  s.free_cell = 0;
+  s.cell_top = 0;
   s.lis_nb = 0;
 }
 
 int32_t new_cell(engine& e, int32_t head, int32_t tag, int32_t link) {
   store& s = e.st;
-  if (s.free_cell == 0) collect_cells(e, head, tag, link);
-  if (s.free_cell == 0) fatal_error(e, prefix_symb, "no more room for lists");
-  const int32_t i = s.free_cell;
-  s.cells.extend(static_cast<size_t>(i) + 1);
-  s.free_cell = s.cells[i].link;
+  const auto full = [&s] { return s.free_cell == 0 && s.cell_top == max_cells; };
+  if (full()) collect_cells(e, head, tag, link);
+  if (full()) fatal_error(e, prefix_symb, "no more room for lists");
+  int32_t i = s.free_cell;
+  if (i != 0) {
+    s.free_cell = s.cells[i].link;
+  } else {
+    i = ++s.cell_top;
+    s.cells.extend(static_cast<size_t>(i) + 1);
+  }
   s.cells[i] = {tag, head, link};
   ++s.lis_nb;
   return i;
@@ -140,7 +145,7 @@ void collect_cells(engine& e, int32_t head, int32_t tag, int32_t link) {
     for (const term& part : mat.mark_part) mark_term(s, part);
   }
   int32_t freed = 0;
-  for (int32_t i = 1; i <= max_cells; ++i) {
+  for (int32_t i = 1; i <= s.cell_top; ++i) {
     cell& c = s.cells[i];
     if (c.link < 0) {
       c.link = ~c.link;
@@ -264,30 +269,36 @@ std::string name_text(const engine& e, int32_t name) { return text_of(e.st, name
 
 void reset_reals(engine& e) {
   store& s = e.st;
-  for (int32_t i = 1; i <= max_reals; ++i) s.reals[i] = {0, 0, i < max_reals ? i + 1 : 0};
+  for (int32_t i = 1; i <= 5; ++i) s.reals[i] = {};
   s.reals[real_zero].value = 0;
   s.reals[real_one].value = 1;
   s.reals[real_two].value = 2;
   s.reals[real_param].value = 0;
   s.reals[real_landscape].value = 0;
-  // In-use chain 5, 4, 3, 2, 1; free chain from 6.
+  // In-use chain 5, 4, 3, 2, 1; the rest free from 6 on.
   for (int32_t i = 1; i <= 5; ++i) s.reals[i].link = i - 1;
   s.reals.extend(6);
   s.used_real = 5;
-  s.free_real = 6;
+  s.real_top = 5;
+  s.free_real = 0;
   s.ree_nb = 3;
 }
 
 int32_t new_real(engine& e, real x) {
   store& s = e.st;
-  if (s.free_real == 0) collect_reals(e);
-  if (s.free_real == 0) fatal_error(e, prefix_symb, "too many real constants");
+  const auto full = [&s] { return s.free_real == 0 && s.real_top == max_reals; };
+  if (full()) collect_reals(e);
+  if (full()) fatal_error(e, prefix_symb, "too many real constants");
   if (x == 0.0L) return real_zero;
   if (x == 1.0L) return real_one;
   if (x == 2.0L) return real_two;
-  const int32_t i = s.free_real;
-  s.reals.extend(static_cast<size_t>(i) + 1);
-  s.free_real = s.reals[i].link;
+  int32_t i = s.free_real;
+  if (i != 0) {
+    s.free_real = s.reals[i].link;
+  } else {
+    i = ++s.real_top;
+    s.reals.extend(static_cast<size_t>(i) + 1);
+  }
   s.reals[i].value = x;
   s.reals[i].link = s.used_real;
   s.used_real = i;
@@ -297,7 +308,7 @@ int32_t new_real(engine& e, real x) {
 
 void collect_reals(engine& e) {
   store& s = e.st;
-  for (int32_t i = 1; i <= max_reals; ++i) s.reals[i].mark = 0;
+  for (int32_t i = 1; i <= s.real_top; ++i) s.reals[i].mark = 0;
   for (int32_t i = 1; i <= 5; ++i) s.reals[i].mark = 1;
   for (int32_t v = 1; v <= s.var_nb; ++v) mark_term_reals(s, s.vars[v].def);
   mark_term_reals(s, e.settings.param_saved);

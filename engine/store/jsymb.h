@@ -190,7 +190,12 @@ struct file_record {
 struct store {
   // Cell heap.
   paged_array<cell, max_cells + 1> cells;
-  int32_t free_cell = 0;  // head of the free list
+  // Cells above cell_top have never been handed out since the reset: they
+  // are free without being on the free list, so a reset writes nothing and
+  // a heap's untouched pages cost no memory. A collection comes only when
+  // both are used up.
+  int32_t free_cell = 0;  // head of the free list of collected cells
+  int32_t cell_top = 0;   // highest cell handed out since the reset
   int32_t lis_nb = 0;     // cells in use
 
   // Root stack: cells listed here survive a collection.
@@ -209,7 +214,8 @@ struct store {
 
   // Real pool.
   paged_array<real_entry, max_reals + 1> reals;
-  int32_t free_real = 0;   // head of the free chain
+  int32_t free_real = 0;   // head of the free chain of collected constants
+  int32_t real_top = 0;    // highest entry handed out since the reset (as cell_top)
   int32_t used_real = 0;   // head of the in-use chain
   int32_t ree_nb = 0;
 
