@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace kav {
 
@@ -38,8 +39,7 @@ void free_zeroed(void* p, size_t bytes);
 template <typename T, size_t N>
 class paged_array {
   // Zero bytes must be a T (an implicit-lifetime type, created by the
-  // allocation)
-  // and a T must need no destruction.
+  // allocation), and a T must need no destruction.
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
   static_assert(alignof(T) <= alignof(std::max_align_t));
 
