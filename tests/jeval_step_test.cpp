@@ -239,6 +239,26 @@ TEST_F(compiled_step_test, MatrixEntriesSeeTheDerivedValuesOfThePreviousStep) {
   EXPECT_EQ(value("d"), 3);
 }
 
+// A Monte Carlo worker's copy of the engine takes only the used part of the
+// step plans. Model 1 is a relation model, so the matrix model's plan is
+// not the first; its matrix has an evaluated entry, a constant and zeros.
+TEST_F(compiled_step_test, ACopyStepsAsTheOriginal) {
+  compile_text(
+      "defmod grow(1)\nrel: rx\n\ndefrel rx\nx = 1.5 * x\n\ndefvar x = 2\n\n"
+      "defmod pop(3)\nmat: m\nvec: w\n\ndefmat m(3)\n0, 0, f\n0.5, 0, 0\n0, 0.25, 0.9\n\n"
+      "defvec w(3)\nj, s, a\n\ndefvar j = 10\n\ndefvar s = 4\n\ndefvar a = 3\n\n"
+      "defvar f = 2 + t\n");
+  const auto copy = std::make_unique<engine>(e);
+  for (int step = 1; step <= 6; ++step) {
+    advance_step(e);
+    advance_step(*copy);
+    for (const char* name : {"x", "j", "s", "a"})
+      EXPECT_EQ(copy->st.vars[var(*copy, name).value].value, value(name)) << name << " at " << step;
+  }
+  // f was 2..7: j = f a, s = j / 2, a = s / 4 + 0.9 a, worked out in fractions
+  EXPECT_NEAR(value("j"), 52.39549L, 1e-15L);
+}
+
 // ---- the step ---------------------------------------------------------------------
 
 TEST_F(step_test, MatrixModelMultipliesItsPopulation) {

@@ -92,7 +92,7 @@ TEST(generator_reset, SetsTheSeedsEmptiesTheCachesAndSeedsTheTable) {
   EXPECT_EQ(g.base_seed, 1618);
   EXPECT_EQ(g.current_seed, 1618);
   EXPECT_EQ(g.ln_factorial_cache[10], -1);
-  EXPECT_EQ(g.bico_cache[10][3], -1);
+  EXPECT_EQ((*g.bico_cache)[10][3], 0);
   // A draw before any initialisation comes from the default sequence.
   EXPECT_EQ(uniform(g), integers_after_1618[0] * 1e-9L);
 }
@@ -274,8 +274,11 @@ TEST_F(generator_test, HugeOrUndefinedShapesAndMeansAreReturnedWithoutADraw) {
 
 TEST_F(generator_test, SpecialFunctions) {
   EXPECT_EQ(binomial_coefficient(g, 5, 2), 10);
-  EXPECT_EQ(g.bico_cache[5][2], 10);
+  EXPECT_EQ((*g.bico_cache)[5][2], 10);
   EXPECT_EQ(binomial_coefficient(g, 5, 2), 10);  // from the cache
+  generator_state copy = g;  // a Monte Carlo worker's: computes its own
+  EXPECT_EQ((*copy.bico_cache)[5][2], 0);
+  EXPECT_EQ(binomial_coefficient(copy, 5, 2), 10);
   EXPECT_EQ(binomial_coefficient(g, 2, 5), 0);
   EXPECT_EQ(binomial_coefficient(g, 30, 15), 155117520);
   EXPECT_EQ(binomial_coefficient(g, 80, 3), 82160);  // beyond the cache

@@ -40,11 +40,15 @@ struct step_model {
 // again; entries that are the constant 0 are left out of the product (the
 // remaining terms are added in the same order, so the sums are the same).
 struct matrix_step_plan {
+  int32_t size = 0;  // classes
   int32_t evaluated_nb = 0;
   std::array<uint16_t, maxmat * maxmat> evaluated{};  // i * (maxmat + 1) + j, row by row
   std::array<int32_t, maxmat + 2> row_start{};        // row i: columns[row_start[i] .. row_start[i + 1] - 1]
   std::array<uint8_t, maxmat * maxmat> columns{};     // j of the entries that are not the constant 0
 };
+
+// A copy of the step plans takes what a plan lists, not its capacity.
+void copy_used_part(matrix_step_plan& to, const matrix_step_plan& from);
 
 struct eval_state {
   // Evaluation.

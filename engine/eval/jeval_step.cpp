@@ -31,6 +31,7 @@ bool is_constant_entry(const term& t) {
 // Which entries of a matrix model a step evaluates, and which it multiplies.
 void build_matrix_plan(const store& s, const step_model& model, matrix_step_plan& plan) {
   const matrix_record& mat = s.mats[model.matrix];
+  plan.size = model.size;
   plan.evaluated_nb = 0;
   int32_t column_nb = 0;
   for (int32_t i = 1; i <= mat.size; ++i) {
@@ -340,6 +341,17 @@ void evaluate_initial_derived(engine& e) {
 }
 
 }  // namespace
+
+void copy_used_part(matrix_step_plan& to, const matrix_step_plan& from) {
+  const int32_t size = std::clamp(from.size, 0, maxmat);
+  const int32_t evaluated_nb = std::clamp(from.evaluated_nb, 0, maxmat * maxmat);
+  const int32_t column_nb = std::clamp(from.row_start[size + 1], 0, maxmat * maxmat);
+  copy_into_zeroed(to.size, from.size);
+  copy_into_zeroed(to.evaluated_nb, from.evaluated_nb);
+  std::copy_n(from.evaluated.begin(), evaluated_nb, to.evaluated.begin());
+  if (size > 0) std::copy_n(from.row_start.begin(), size + 2, to.row_start.begin());
+  std::copy_n(from.columns.begin(), column_nb, to.columns.begin());
+}
 
 void build_update_order(engine& e) {
   e.ev.order_nb = 0;

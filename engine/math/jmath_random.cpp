@@ -172,7 +172,7 @@ void reset_generator(generator_state& g) {
   g.base_seed = default_seed;
   g.current_seed = default_seed;
   g.ln_factorial_cache.fill(-1);
-  for (auto& row : g.bico_cache) row.fill(-1);
+  g.bico_cache.clear();
   // Seeding at once means a draw made before the first initialisation comes
   // from the default sequence; an unseeded (all-zero) table would return 0
   // for ever, and the loops of gauss_draw and exponential_draw never end.
@@ -370,9 +370,9 @@ real factorial(generator_state& g, int32_t n) { return n <= 0 ? 1 : std::exp(ln_
 
 real binomial_coefficient(generator_state& g, int32_t n, int32_t k) {
   if (n < k) return 0;
-  const int32_t cache_limit = static_cast<int32_t>(g.bico_cache.size());
-  const bool cacheable = k >= 0 && n < cache_limit;  // k <= n here
-  if (cacheable && g.bico_cache[n][k] >= 0) return g.bico_cache[n][k];
+  auto& cache = *g.bico_cache;
+  const bool cacheable = k >= 0 && n < static_cast<int32_t>(cache.size());  // k <= n here
+  if (cacheable && cache[n][k] != 0) return cache[n][k];
   // n - k is computed in 64 bits: n near the top of the range and k very
   // negative must not overflow (such a call is refused by the callers).
   const int64_t rest = static_cast<int64_t>(n) - k;
@@ -380,7 +380,7 @@ real binomial_coefficient(generator_state& g, int32_t n, int32_t k) {
                                          : ln_gamma(static_cast<real>(rest) + 1);
   real v = std::exp(ln_factorial(g, n) - ln_factorial(g, k) - ln_rest);
   if (v < 2147483647) v = std::nearbyint(v);
-  if (cacheable) g.bico_cache[n][k] = v;
+  if (cacheable) cache[n][k] = v;
   return v;
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "jpaged_array.h"
 #include "jtypes.h"
 
 namespace kav {
@@ -41,8 +42,11 @@ struct generator_state {
   real binom_p_old = -1;  // ... and last probability
   real binom_pc = 0, binom_plog = 0, binom_pclog = 0;
 
-  std::array<real, 100> ln_factorial_cache{};               // -1 until computed
-  std::array<std::array<real, 51>, 51> bico_cache{};        // -1 until computed
+  std::array<real, 100> ln_factorial_cache{};  // -1 until computed
+  // Binomial coefficients of n < 51, 0 until computed (one of k <= n is at
+  // least 1). Its own zeroed pages: a copy of the generator (a Monte Carlo
+  // worker's) starts it empty and computes again what it needs.
+  work_space<std::array<std::array<real, 51>, 51>> bico_cache;
 };
 
 struct engine;

@@ -23,11 +23,29 @@
 
 namespace kav {
 
-// How a copy takes one entry in use; a record that is mostly capacity
-// (a matrix of maxmat x maxmat) overloads it to copy its used part only.
+// Whether every byte of x is zero (padding included, which can only make
+// an entry look used when it is not).
+template <typename T>
+bool is_zero_bytes(const T& x) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&x);
+  for (size_t i = 0; i < sizeof(T); ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+// Copies into zeroed storage. Zero bytes are not written, so that the
+// page they would land on stays unwritten and costs nothing.
+template <typename T>
+void copy_into_zeroed(T& to, const T& from) {
+  if (!is_zero_bytes(from)) to = from;
+}
+
+// How a copy takes one entry in use into its zeroed storage; a record that
+// is mostly capacity (a matrix of maxmat x maxmat) overloads this to copy
+// its used part only.
 template <typename T>
 void copy_used_part(T& to, const T& from) {
-  to = from;
+  copy_into_zeroed(to, from);
 }
 
 // Zeroed storage whose pages cost memory only once written: a mapping of
@@ -100,9 +118,10 @@ class paged_array {
   size_t extent_ = 1;
 };
 
-// Work space of a computation (the eigen-analyses' matrices): taken zeroed
-// from the system like a paged_array, holding nothing between two uses, so
-// a copy starts afresh instead of copying it.
+// Work space or cache of a computation (the eigen-analyses' matrices, the
+// binomial coefficients): taken zeroed from the system like a paged_array,
+// holding nothing that the computation cannot make again, so a copy starts
+// afresh instead of copying it.
 template <typename T>
 class work_space {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> &&
@@ -116,7 +135,16 @@ class work_space {
   ~work_space() { free_zeroed(data_, sizeof(T)); }
 
   T& operator*() { return *data_; }
+  const T& operator*() const { return *data_; }
   T* operator->() { return data_; }
+  const T* operator->() const { return data_; }
+
+  // Back to zero bytes; the pages written so far are given back.
+  void clear() {
+    T* fresh = allocate();
+    free_zeroed(data_, sizeof(T));
+    data_ = fresh;
+  }
 
  private:
   static T* allocate() { return static_cast<T*>(allocate_zeroed(sizeof(T))); }

@@ -346,19 +346,19 @@ void collect_reals(engine& e) {
 // ---- object tables ---------------------------------------------------------
 
 void copy_used_part(matrix_record& to, const matrix_record& from) {
-  to.name = from.name;
-  to.model = from.model;
-  to.size = from.size;
+  copy_into_zeroed(to.name, from.name);
+  copy_into_zeroed(to.model, from.model);
+  copy_into_zeroed(to.size, from.size);
   const int32_t rows = std::clamp(from.size, 0, maxmat) + 1;
   for (int32_t i = 0; i < rows; ++i) {
-    to.entries[i] = from.entries[i];
-    to.initial[i] = from.initial[i];
-    to.value[i] = from.value[i];
+    copy_into_zeroed(to.entries[i], from.entries[i]);
+    copy_into_zeroed(to.initial[i], from.initial[i]);
+    copy_into_zeroed(to.value[i], from.value[i]);
   }
-  to.mark_count = from.mark_count;
-  to.mark_row = from.mark_row;
-  to.mark_col = from.mark_col;
-  to.mark_part = from.mark_part;
+  copy_into_zeroed(to.mark_count, from.mark_count);
+  copy_into_zeroed(to.mark_row, from.mark_row);
+  copy_into_zeroed(to.mark_col, from.mark_col);
+  copy_into_zeroed(to.mark_part, from.mark_part);
 }
 
 void reset_variables(engine& e) {
