@@ -119,9 +119,10 @@ class paged_array {
 };
 
 // Work space or cache of a computation (the eigen-analyses' matrices, the
-// binomial coefficients): taken zeroed from the system like a paged_array,
-// holding nothing that the computation cannot make again, so a copy starts
-// afresh instead of copying it.
+// binomial coefficients): zero bytes taken from the system at its first
+// use, holding nothing that the computation cannot make again. A copy
+// starts afresh instead of copying it, and takes nothing until it is used:
+// copying a generator or an engine costs no system call for it.
 template <typename T>
 class work_space {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> &&
@@ -129,26 +130,26 @@ class work_space {
   static_assert(alignof(T) <= alignof(std::max_align_t));
 
  public:
-  work_space() : data_(allocate()) {}
-  work_space(const work_space&) : data_(allocate()) {}
+  work_space() = default;
+  work_space(const work_space&) {}
   work_space& operator=(const work_space&) { return *this; }
-  ~work_space() { free_zeroed(data_, sizeof(T)); }
+  ~work_space() { clear(); }
 
-  T& operator*() { return *data_; }
-  const T& operator*() const { return *data_; }
-  T* operator->() { return data_; }
-  const T* operator->() const { return data_; }
+  T& operator*() { return in_use(); }
+  T* operator->() { return &in_use(); }
 
-  // Back to zero bytes; the pages written so far are given back.
+  // Back to zero bytes; its storage is given back.
   void clear() {
-    T* fresh = allocate();
-    free_zeroed(data_, sizeof(T));
-    data_ = fresh;
+    if (data_ != nullptr) free_zeroed(data_, sizeof(T));
+    data_ = nullptr;
   }
 
  private:
-  static T* allocate() { return static_cast<T*>(allocate_zeroed(sizeof(T))); }
-  T* data_;
+  T& in_use() {
+    if (data_ == nullptr) data_ = static_cast<T*>(allocate_zeroed(sizeof(T)));
+    return *data_;
+  }
+  T* data_ = nullptr;
 };
 
 }  // namespace kav
