@@ -185,12 +185,7 @@ void kavc_carlo_view::write_report(engine& e, const carlo_result& result, int32_
 void kavc_carlo_view::write_rates(engine& e, const model_report& r) const {
   text_output& out = *e.out;
   if (!r.sound_rates()) {
-    for (const char* label : {"  Stochastic growth rate: ", "      Logarithmic growth rate [SE]: ",
-                              "  Mean growth rate [SE]: ", "  Growth rate of the mean pop: "})
-      out.write_line(std::string(label) + "-");
-    if (r.alive > 0)
-      for (const char* label : {"  Mean growth rate2 [SE]: ", "  Growth rate2 of the mean pop: "})
-        out.write_line(std::string(label) + "-");
+    for (const std::string& line : unsound_rate_lines(r)) out.write_line(line);
     return;
   }
   out.write_line("  Stochastic growth rate: " + fixed_text(r.stochastic_rate, 6));

@@ -283,12 +283,24 @@ std::string unsound_population_line(const engine& e, const carlo_result& result,
   if (u.infinite > 0) kinds.push_back(population_kind_text(population_kind::infinite));
   if (u.nan > 0) kinds.push_back(population_kind_text(population_kind::nan));
   std::string became = kinds.front();
-  for (size_t k = 1; k < kinds.size(); ++k) became += (k + 1 == kinds.size() ? " or " : ", ") + std::string(kinds[k]);
+  for (size_t k = 1; k < kinds.size(); ++k)
+    became += (k + 1 == kinds.size() ? " or " : ", ") + std::string(kinds[k]);
   const char* label = e.program == program_kind::kavc ? "Model " : "MODEL ";
   return label + name_text(e, e.st.models[model].name) + " -> pop became " + became + " in " +
          std::to_string(u.total()) + " of " + std::to_string(result.request.trajectories) +
          " trajectories (first at [t = " + std::to_string(u.first_time) + "] in trajectory " +
          std::to_string(u.first_trajectory) + ")";
+}
+
+std::vector<std::string> unsound_rate_lines(const model_report& report) {
+  std::vector<std::string> lines;
+  for (const char* label : {"  Stochastic growth rate: ", "      Logarithmic growth rate [SE]: ",
+                            "  Mean growth rate [SE]: ", "  Growth rate of the mean pop: "})
+    lines.push_back(std::string(label) + "-");
+  if (report.alive > 0)
+    for (const char* label : {"  Mean growth rate2 [SE]: ", "  Growth rate2 of the mean pop: "})
+      lines.push_back(std::string(label) + "-");
+  return lines;
 }
 
 course_row course_row_of(const carlo_result& result, int32_t model, int32_t sample) {

@@ -300,6 +300,11 @@ model_report report_of(const engine& e, const carlo_result& result, int32_t mode
 // trajectories (first at [t = 3] in trajectory 41)"); empty when none did.
 std::string unsound_population_line(const engine& e, const carlo_result& result, int32_t model);
 
+// The growth-rate lines of such a model, each with "-" in place of its
+// figures: every rate is computed across the unsound values. The two
+// "rate2" lines come only when some trajectory is alive, as with figures.
+std::vector<std::string> unsound_rate_lines(const model_report& report);
+
 // One row of a model's time-course table.
 struct course_row {
   int32_t t = 0;

@@ -14,8 +14,9 @@ namespace {
 void say_unsound(engine& e, int32_t m, int32_t t) {
   const model_record& model = e.st.models[m];
   const char* label = e.program == program_kind::kavc ? "Model " : "MODEL ";
-  e.out->write_line(label + name_text(e, model.name) + " -> pop became " + population_kind_text(kind_of_population(model.pop)) +
-                    " at [t = " + std::to_string(t) + "]");
+  const char* kind = population_kind_text(kind_of_population(model.pop));
+  e.out->write_line(label + name_text(e, model.name) + " -> pop became " + kind + " at [t = " +
+                    std::to_string(t) + "]");
 }
 
 }  // namespace

@@ -104,6 +104,24 @@ void reset_store(engine& e) {
 
 // ---- cell heap -------------------------------------------------------------
 
+namespace {
+
+// The next free entry of the cells or the constants: the head of the free
+// list, else the entry above the top, which needs no chaining beforehand.
+template <typename Table>
+int32_t take_free_entry(int32_t& free, int32_t& top, Table& table) {
+  int32_t i = free;
+  if (i != 0) {
+    free = table[i].link;
+  } else {
+    i = ++top;
+    table.extend(static_cast<size_t>(i) + 1);
+  }
+  return i;
+}
+
+}  // namespace
+
 void reset_cells(engine& e) {
   store& s = e.st;
   s.free_cell = 0;
@@ -116,13 +134,7 @@ int32_t new_cell(engine& e, int32_t head, int32_t tag, int32_t link) {
   const auto full = [&s] { return s.free_cell == 0 && s.cell_top == max_cells; };
   if (full()) collect_cells(e, head, tag, link);
   if (full()) fatal_error(e, prefix_symb, "no more room for lists");
-  int32_t i = s.free_cell;
-  if (i != 0) {
-    s.free_cell = s.cells[i].link;
-  } else {
-    i = ++s.cell_top;
-    s.cells.extend(static_cast<size_t>(i) + 1);
-  }
+  const int32_t i = take_free_entry(s.free_cell, s.cell_top, s.cells);
   s.cells[i] = {tag, head, link};
   ++s.lis_nb;
   return i;
@@ -292,13 +304,7 @@ int32_t new_real(engine& e, real x) {
   if (x == 0.0L) return real_zero;
   if (x == 1.0L) return real_one;
   if (x == 2.0L) return real_two;
-  int32_t i = s.free_real;
-  if (i != 0) {
-    s.free_real = s.reals[i].link;
-  } else {
-    i = ++s.real_top;
-    s.reals.extend(static_cast<size_t>(i) + 1);
-  }
+  const int32_t i = take_free_entry(s.free_real, s.real_top, s.reals);
   s.reals[i].value = x;
   s.reals[i].link = s.used_real;
   s.used_real = i;

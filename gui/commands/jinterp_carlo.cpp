@@ -32,12 +32,8 @@ std::string mean_line(const std::string& label, const estimate& value) {
 // became unsound: each of them is computed across it.
 void add_rate_lines(const model_report& report, std::vector<std::string>& lines) {
   if (!report.sound_rates()) {
-    for (const char* label : {"  Stochastic growth rate: ", "      Logarithmic growth rate [SE]: ",
-                              "  Mean growth rate [SE]: ", "  Growth rate of the mean pop: "})
-      lines.push_back(std::string(label) + "-");
-    if (report.alive > 0)
-      for (const char* label : {"  Mean growth rate2 [SE]: ", "  Growth rate2 of the mean pop: "})
-        lines.push_back(std::string(label) + "-");
+    const std::vector<std::string> dashes = unsound_rate_lines(report);
+    lines.insert(lines.end(), dashes.begin(), dashes.end());
     return;
   }
   lines.push_back(printf_text("  Stochastic growth rate: %1.6Lf", report.stochastic_rate));
